@@ -1,0 +1,76 @@
+#pragma once
+// The listening endpoint: one binding to 0.0.0.0 at the default port, one
+// listener thread that only reads the socket and fills a queue, and the UI
+// thread taking records out of that queue one at a time.
+
+#include "DatagramSource.h"
+#include "ReceivedDatagram.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace unitlink {
+
+inline constexpr std::chrono::milliseconds LISTEN_WAIT{1000};
+inline constexpr std::size_t DEFAULT_BUFFER_SIZE = 8192;
+// A flood must not exhaust memory while the UI thread is busy: past this many
+// waiting records, new datagrams are dropped and counted.
+inline constexpr std::size_t DEFAULT_QUEUE_LIMIT = 65536;
+
+class ListeningEndpoint final
+{
+public:
+    using SourceFactory = std::function<std::unique_ptr<DatagramSource>(std::uint16_t port)>;
+
+    explicit ListeningEndpoint(std::uint16_t defaultPort, SourceFactory openSource = openBoundSource);
+    ~ListeningEndpoint();
+    ListeningEndpoint(const ListeningEndpoint &) = delete;
+    ListeningEndpoint &operator=(const ListeningEndpoint &) = delete;
+
+    // true: bind and start listening (raises on failure and stays inactive);
+    // false: the stop procedure. Either is a no-op when already in that state.
+    void setActive(bool active);
+    bool isActive() const { return m_source != nullptr; }
+    std::uint16_t port() const { return m_port; }
+
+    // Called on the listener thread when records wait and no delivery has been
+    // asked for since the last takeNext() found the queue empty. The owner
+    // posts a delivery to the UI thread; it must not block.
+    void setDeliveryRequest(std::function<void()> request);
+
+    // UI thread: the oldest waiting record, if any.
+    std::optional<ReceivedDatagram> takeNext();
+
+    void setQueueLimit(std::size_t limit);
+    std::size_t droppedCount() const { return m_dropped.load(); }
+    std::size_t readErrorCount() const { return m_readErrors.load(); }
+
+private:
+    void listen();
+    void append(ReceivedDatagram &&record);
+
+    const std::uint16_t m_defaultPort;
+    const SourceFactory m_openSource;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<DatagramSource> m_source;
+    std::thread m_listener;
+    std::atomic<bool> m_stopRequested{false};
+
+    std::function<void()> m_deliveryRequest;
+    std::mutex m_queueLock;
+    std::deque<ReceivedDatagram> m_queue;
+    std::size_t m_queueLimit = DEFAULT_QUEUE_LIMIT;
+    std::atomic<bool> m_deliveryAsked{false};
+    std::atomic<std::size_t> m_dropped{0};
+    std::atomic<std::size_t> m_readErrors{0};
+};
+
+} // namespace unitlink

@@ -1,0 +1,35 @@
+#pragma once
+// A drawing surface as the grid's cell painters expect it: a current font
+// with its colour, a brush, text widths in pixels, and text drawn at a
+// top-left point, clipped to a rectangle that is first filled with the brush.
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+namespace widgets {
+
+class Canvas final
+{
+public:
+    explicit Canvas(QPainter &painter);
+
+    QFont Font;
+    QColor FontColor;
+    QColor BrushColor;
+
+    int TextWidth(const QString &text) const;
+    void FillRect(const QRect &rect);
+    // Fills rect with the brush, then draws text with its top-left corner at
+    // (x, y); nothing shows outside rect.
+    void TextRect(const QRect &rect, int x, int y, const QString &text);
+
+    QPainter &painter() { return m_painter; }
+
+private:
+    QPainter &m_painter;
+};
+
+} // namespace widgets
