@@ -3,6 +3,7 @@
 #include "UnitMain.h"
 #include "shell/ErrorBox.h"
 #include "shell/ScreenPlacement.h"
+#include "widgets/DesignFont.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MaskedEdit.h"
 #include "widgets/StyledShape.h"
@@ -30,14 +31,6 @@ const QString BLANK_ADDRESS = QStringLiteral("255.255.255.255");
 // The items asked for by one reload, in the order of asking.
 constexpr std::array<std::uint8_t, 8> QUERIED_ITEMS{MSG_DHCP,    MSG_NTP_ENABLE, MSG_HOSTNAME, MSG_GATEWAY,
                                                     MSG_NETMASK, MSG_IP,         MSG_MAC,      MSG_NTP_SERVER};
-
-QFont pixelFont(const char *family, int pixelSize, bool bold = false)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Waits between messages hold the UI thread on purpose: datagrams that arrive
 // meanwhile wait in the queue and are handled afterwards, in order.
@@ -81,7 +74,7 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, int top)
     auto *box = new QCheckBox(QString::fromLatin1(name), parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(36, top, 97, 17);
-    box->setFont(pixelFont("MS Sans Serif", 11, true));
+    box->setFont(widgets::designFont("MS Sans Serif", 11, true));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, PALE_YELLOW);
     box->setPalette(palette);
@@ -104,7 +97,7 @@ void TForm2::createControls()
     setWindowTitle(QStringLiteral("Change Settings on PELLAR200"));
     setFixedSize(CLIENT_SIZE);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(pixelFont("MS Sans Serif", 11));
+    setFont(widgets::designFont("MS Sans Serif", 11));
 
     auto *shape = new widgets::StyledShape(this);
     shape->setFillColor(PALE_YELLOW);
@@ -115,12 +108,12 @@ void TForm2::createControls()
     DHCP = makeCheckBox(this, "DHCP", 21);
     NTP = makeCheckBox(this, "NTP", 45);
 
-    const QFont fieldLabelFont = pixelFont("MS Sans Serif", 16, true);
+    const QFont fieldLabelFont = widgets::designFont("MS Sans Serif", 16, true);
     makeLabel(this, QStringLiteral("MAC"), {8, 77}, fieldLabelFont);
     MAC_ADDRESS = new widgets::MaskedEdit(widgets::MacAddressInputMask, this);
     MAC_ADDRESS->setObjectName(QStringLiteral("MAC_ADDRESS"));
     MAC_ADDRESS->setGeometry(56, 77, 144, 24);
-    MAC_ADDRESS->setFont(pixelFont("Verdana", 13));
+    MAC_ADDRESS->setFont(widgets::designFont("Verdana", 13));
     MAC_ADDRESS->setEnabled(false);
 
     makeLabel(this, QStringLiteral("IP"), {8, 109}, fieldLabelFont);
@@ -133,7 +126,7 @@ void TForm2::createControls()
     NTP_ADDRESS = makeAddressField(this, "NTP_ADDRESS", 181);
 
     makeLabel(this, QStringLiteral("Name (max 12 Characters)"), {72, 209}, font());
-    makeLabel(this, QStringLiteral("Hostname"), {8, 221}, pixelFont("MS Sans Serif", 11, true));
+    makeLabel(this, QStringLiteral("Hostname"), {8, 221}, widgets::designFont("MS Sans Serif", 11, true));
     HOSTNAME = new QLineEdit(this);
     HOSTNAME->setObjectName(QStringLiteral("HOSTNAME"));
     HOSTNAME->setGeometry(68, 221, 128, 19);

@@ -6,6 +6,8 @@
 #include "text/Explode.h"
 #include "text/LogTime.h"
 #include "widgets/Anchors.h"
+#include "widgets/Canvas.h"
+#include "widgets/DesignFont.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MaskedEdit.h"
 
@@ -27,14 +29,6 @@ constexpr int UNIT_COLUMNS = 3;
 // The message column takes what the other three leave, less this margin.
 constexpr int LOG_MESSAGE_MARGIN = 20;
 
-QFont pixelFont(const char *family, int pixelSize, bool bold = false)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
 {
     auto *button = new QPushButton(caption, parent);
@@ -51,7 +45,7 @@ widgets::StringGrid *makeGrid(QWidget *parent, const char *name, QRect geometry,
     auto *grid = new widgets::StringGrid(int(widths.size()), 2, 1, parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setGeometry(geometry);
-    grid->setFont(pixelFont("Verdana", 11));
+    grid->setFont(widgets::designFont("Verdana", 11));
     int col = 0;
     for (const int width : widths)
         grid->setColWidth(col++, width);
@@ -83,7 +77,7 @@ void TForm1::createControls()
     setWindowTitle(QStringLiteral("PELLAR UDP  "));
     resize(DESIGN_CLIENT_SIZE);
     setMinimumSize(MINIMUM_CLIENT_SIZE);
-    setFont(pixelFont("MS Sans Serif", 11));
+    setFont(widgets::designFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -107,6 +101,11 @@ void TForm1::createControls()
     m_anchors->anchor(Unit_Grid, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     m_anchors->anchor(Log_Grid, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
+    Unit_Grid->setOnDrawCell([this](widgets::StringGrid &grid, int col, int row, const QRect &rect,
+                                    widgets::CellStates state) { Unit_GridDrawCell(grid, col, row, rect, state); });
+    Log_Grid->setOnDrawCell([this](widgets::StringGrid &grid, int col, int row, const QRect &rect,
+                                   widgets::CellStates state) { Log_GridDrawCell(grid, col, row, rect, state); });
+
     setTabOrder(Unit_Grid, JvXPButton1);
     setTabOrder(JvXPButton1, JvXPButton2);
     setTabOrder(JvXPButton2, Log_Grid);
@@ -125,7 +124,7 @@ QLabel *TForm1::makeCaptionLabel(const char *name, const QString &text, int left
 {
     auto *label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(pixelFont("Arial", 11, true));
+    label->setFont(widgets::designFont("Arial", 11, true));
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -276,4 +275,28 @@ void TForm1::SEND_UDP(const QByteArray &payload, quint8 code, quint16 port)
     const std::string host = m_editDevice->IP_ADDRESS->text().toStdString();
     IdUDPClient1.SendDatagram(host, port, message);
     IdUDPClient1.setActive(true);
+}
+
+void TForm1::WriteTextAligned(widgets::Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text)
+{
+    const int right = rect.left() + rect.width();
+    const int x = cellTextX(rect.left(), right, canvas.TextWidth(text), alignment);
+    canvas.TextRect(rect, x, cellTextY(rect.top()), text);
+}
+
+void TForm1::Unit_GridDrawCell(widgets::StringGrid &grid, int col, int row, const QRect &rect, widgets::CellStates)
+{
+    WriteTextAligned(grid.CurrentCanvas(), rect, TextAlignment::Centre, grid.Cells(col, row));
+}
+
+void TForm1::Log_GridDrawCell(widgets::StringGrid &grid, int col, int row, const QRect &rect, widgets::CellStates)
+{
+    static const QColor gray(128, 128, 128), maroon(128, 0, 0), blue(0, 0, 255);
+    widgets::Canvas &canvas = grid.CurrentCanvas();
+    canvas.FontColor = col == 0 ? gray : col == 3 ? blue : maroon;
+    canvas.Font.setBold(false);
+    canvas.Font.setItalic(false);
+    canvas.Font.setUnderline(false);
+    canvas.Font.setStrikeOut(false);
+    WriteTextAligned(canvas, rect, col == 2 ? TextAlignment::Centre : TextAlignment::Left, grid.Cells(col, row));
 }

@@ -5,6 +5,7 @@
 
 #include "link/ListeningEndpoint.h"
 #include "link/SendingEndpoint.h"
+#include "text/CellText.h"
 #include "widgets/StringGrid.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class QPushButton;
 class TForm2;
 namespace widgets {
 class Anchors;
+class Canvas;
 }
 
 class TForm1 final : public QWidget
@@ -49,6 +51,10 @@ public:
     void JvXPButton6Click();
     void Unit_GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void IdUDPServer1UDPRead(const unitlink::ReceivedDatagram &datagram);
+    void Unit_GridDrawCell(widgets::StringGrid &grid, int col, int row, const QRect &rect, widgets::CellStates state);
+    void Log_GridDrawCell(widgets::StringGrid &grid, int col, int row, const QRect &rect, widgets::CellStates state);
+    static void WriteTextAligned(widgets::Canvas &canvas, const QRect &rect, TextAlignment alignment,
+                                 const QString &text);
 
     QPushButton *JvXPButton1 = nullptr; // "Broadcast for TORVIK"
     QPushButton *JvXPButton6 = nullptr; // "Setup Unit"

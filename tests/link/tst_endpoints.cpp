@@ -1,0 +1,344 @@
+#include "TestBytes.h"
+#include "UdpPeer.h"
+#include "link/ListeningEndpoint.h"
+#include "link/LinkError.h"
+#include "link/SendingEndpoint.h"
+#include "link/UnitMessage.h"
+
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <queue>
+
+using namespace unitlink;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Waits on the listener's delivery requests instead of an event loop.
+class DeliveryWatch
+{
+public:
+    explicit DeliveryWatch(ListeningEndpoint &endpoint)
+        : m_endpoint(endpoint)
+    {
+        endpoint.setDeliveryRequest([this] {
+            const std::lock_guard lock(m_lock);
+            ++m_requests;
+            m_changed.notify_all();
+        });
+    }
+
+    std::optional<ReceivedDatagram> next(std::chrono::milliseconds timeout = 3000ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (auto record = m_endpoint.takeNext())
+                return record;
+            std::unique_lock lock(m_lock);
+            const int seen = m_requests;
+            if (!m_changed.wait_until(lock, deadline, [&] { return m_requests != seen; }))
+                return m_endpoint.takeNext();
+        }
+    }
+
+private:
+    ListeningEndpoint &m_endpoint;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_requests = 0;
+};
+
+// A source that fails its waits and reads before it lets real datagrams by.
+class FlakySource final : public DatagramSource
+{
+public:
+    explicit FlakySource(std::unique_ptr<DatagramSource> real)
+        : m_real(std::move(real))
+    {
+    }
+    Wait wait(std::chrono::milliseconds limit) override
+    {
+        if (m_failedWaits < 3) {
+            ++m_failedWaits;
+            return Wait::Failed;
+        }
+        return m_real->wait(limit);
+    }
+    void wake() override { m_real->wake(); }
+    long read(std::span<std::uint8_t> buffer, Endpoint &sender) override
+    {
+        if (m_failedReads < 2) {
+            ++m_failedReads;
+            return -1;
+        }
+        return m_real->read(buffer, sender);
+    }
+    std::uint16_t port() const override { return m_real->port(); }
+
+private:
+    std::unique_ptr<DatagramSource> m_real;
+    int m_failedWaits = 0;
+    int m_failedReads = 0;
+};
+
+} // namespace
+
+class TestEndpoints : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deliveredWithSenderFields_data();
+    void deliveredWithSenderFields();
+    void datagramSizes_data();
+    void datagramSizes();
+    void arrivalOrderIsKept();
+    void secondBindFails();
+    void activatingTwiceKeepsSocketAndThread();
+    void stopDropsWhatIsQueued();
+    void queueLimitDropsAndCounts();
+    void listenerSurvivesFailures();
+    void sendsExactBytesToDestination_data();
+    void sendsExactBytesToDestination();
+    void socketLifecycle();
+    void sendFailures_data();
+    void sendFailures();
+};
+
+void TestEndpoints::deliveredWithSenderFields_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("sender");
+
+    QTest::newRow("to 127.0.0.1") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.7");
+    QTest::newRow("to the broadcast address") << QStringLiteral("255.255.255.255") << QStringLiteral("127.0.0.1");
+    QTest::newRow("to another local address") << QStringLiteral("127.0.0.9") << QStringLiteral("127.0.0.10");
+}
+
+void TestEndpoints::deliveredWithSenderFields()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, sender);
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    QCOMPARE(endpoint.port(), LISTEN_PORT);
+
+    const UdpPeer peer(sender.toStdString(), 4000);
+    peer.sendTo(destination.toStdString(), LISTEN_PORT, hexBytes("7B C8 7D 55"));
+    const auto record = watch.next();
+    QVERIFY(record);
+    QCOMPARE(toHex(record->Data), QByteArray("7B C8 7D 55"));
+    QCOMPARE(QString::fromStdString(record->SenderIP), sender);
+    QCOMPARE(record->SenderPort, 4000);
+    QCOMPARE(record->LocalPort, LISTEN_PORT);
+}
+
+void TestEndpoints::datagramSizes_data()
+{
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("delivered");
+
+    QTest::newRow("empty") << 0 << 0;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("8192 bytes, whole") << 8192 << 8192;
+    QTest::newRow("9000 bytes, cut to the buffer") << 9000 << 8192;
+}
+
+void TestEndpoints::datagramSizes()
+{
+    QFETCH(int, sent);
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    ByteVector bytes(static_cast<std::size_t>(sent));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 7);
+    UdpPeer().sendTo("127.0.0.1", LISTEN_PORT, bytes);
+    const auto record = watch.next();
+    QVERIFY(record);
+    QTEST(int(record->Data.size()), "delivered");
+    QVERIFY(std::equal(record->Data.begin(), record->Data.end(), bytes.begin()));
+}
+
+void TestEndpoints::arrivalOrderIsKept()
+{
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    const UdpPeer peer;
+    // Nobody takes records meanwhile, as when the UI thread is busy.
+    for (std::uint8_t i = 0; i < 50; ++i)
+        peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
+    for (std::uint8_t i = 0; i < 50; ++i) {
+        const auto record = watch.next();
+        QVERIFY(record);
+        QCOMPARE(record->Data.at(1), i);
+    }
+}
+
+void TestEndpoints::secondBindFails()
+{
+    ListeningEndpoint first(LISTEN_PORT);
+    first.setActive(true);
+    ListeningEndpoint second(LISTEN_PORT);
+    try {
+        second.setActive(true);
+        QFAIL("the second bind succeeded");
+    } catch (const LinkError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt."));
+    }
+    QVERIFY(!second.isActive());
+    QVERIFY(first.isActive());
+}
+
+void TestEndpoints::activatingTwiceKeepsSocketAndThread()
+{
+    int opened = 0;
+    ListeningEndpoint endpoint(LISTEN_PORT, [&](std::uint16_t port) {
+        ++opened;
+        return openBoundSource(port);
+    });
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    endpoint.setActive(true);
+    QCOMPARE(opened, 1);
+    UdpPeer().sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE});
+    QVERIFY(watch.next());
+}
+
+void TestEndpoints::stopDropsWhatIsQueued()
+{
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    const UdpPeer peer;
+    peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, 1});
+    peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, 2});
+    QVERIFY(watch.next()); // both are read by now or soon; wait for the first
+    const auto started = std::chrono::steady_clock::now();
+    endpoint.setActive(false);
+    // The stop wakes the listener instead of waiting out its time-out.
+    QVERIFY(std::chrono::steady_clock::now() - started < LISTEN_WAIT);
+    QVERIFY(!endpoint.isActive());
+    QVERIFY(!endpoint.takeNext());
+    // The port is free again.
+    ListeningEndpoint again(LISTEN_PORT);
+    again.setActive(true);
+}
+
+void TestEndpoints::queueLimitDropsAndCounts()
+{
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setQueueLimit(3);
+    endpoint.setActive(true);
+    const UdpPeer peer;
+    for (std::uint8_t i = 0; i < 5; ++i)
+        peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
+    QTRY_COMPARE(endpoint.droppedCount(), 2u);
+    for (std::uint8_t i = 0; i < 3; ++i)
+        QCOMPARE(watch.next()->Data.at(1), i);
+}
+
+void TestEndpoints::listenerSurvivesFailures()
+{
+    ListeningEndpoint endpoint(LISTEN_PORT, [](std::uint16_t port) {
+        return std::make_unique<FlakySource>(openBoundSource(port));
+    });
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    const UdpPeer peer;
+    for (std::uint8_t i = 0; i < 3; ++i)
+        peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const auto record = watch.next();
+        QVERIFY(record);
+        QCOMPARE(record->Data.at(1), i);
+    }
+    QCOMPARE(endpoint.readErrorCount(), 5u);
+}
+
+void TestEndpoints::sendsExactBytesToDestination_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<ByteVector>("bytes");
+
+    QTest::newRow("discovery to the broadcast address") << QStringLiteral("255.255.255.255") << buildDiscovery();
+    QTest::newRow("query to a unit") << QStringLiteral("127.0.0.1") << buildQuery(MSG_MAC);
+    QTest::newRow("host name looked up") << QStringLiteral("localhost") << buildHostName("unit1");
+}
+
+void TestEndpoints::sendsExactBytesToDestination()
+{
+    QFETCH(QString, destination);
+    QFETCH(ByteVector, bytes);
+    const UdpPeer unit("0.0.0.0", UNIT_PORT);
+    SendingEndpoint client;
+    client.SendDatagram(destination.toStdString(), UNIT_PORT, bytes);
+    const auto received = unit.receive();
+    QVERIFY(received);
+    QCOMPARE(toHex(received->bytes), toHex(bytes));
+    QCOMPARE(received->senderPort, *client.localPort());
+}
+
+void TestEndpoints::socketLifecycle()
+{
+    const UdpPeer unit("0.0.0.0", UNIT_PORT);
+    SendingEndpoint client;
+    QVERIFY(!client.isActive());
+    client.setActive(true);
+    QVERIFY(client.isActive());
+
+    // Without a deactivation the socket and its source port stay.
+    client.SendDatagram("127.0.0.1", UNIT_PORT, buildQuery(MSG_DHCP));
+    client.SendDatagram("127.0.0.1", UNIT_PORT, buildQuery(MSG_NTP_ENABLE));
+    const auto first = unit.receive(), second = unit.receive();
+    QVERIFY(first && second);
+    QCOMPARE(first->senderPort, second->senderPort);
+
+    // Deactivated, the next send opens a new socket with a new port.
+    client.setActive(false);
+    QVERIFY(!client.isActive());
+    client.SendDatagram("255.255.255.255", UNIT_PORT, buildDiscovery());
+    const auto third = unit.receive();
+    QVERIFY(third);
+    QVERIFY(third->senderPort != first->senderPort);
+    QVERIFY(client.isActive());
+}
+
+void TestEndpoints::sendFailures_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("socketHeld");
+
+    QTest::newRow("no route") << QStringLiteral("203.0.113.9") << 3
+                              << QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.") << true;
+    QTest::newRow("too long") << QStringLiteral("127.0.0.1") << 70000 << QStringLiteral("Package-Größe zu hoch") << true;
+    // The private network has no name server, so the resolver can only say
+    // "try again": its number, and an empty second line.
+    QTest::newRow("failed lookup: no socket opened")
+        << QStringLiteral("no-such-unit.invalid") << 3 << QStringLiteral("Socket-Fehler # 11002\r\n") << false;
+}
+
+void TestEndpoints::sendFailures()
+{
+    QFETCH(QString, destination);
+    QFETCH(int, size);
+    SendingEndpoint client;
+    try {
+        client.SendDatagram(destination.toStdString(), UNIT_PORT, ByteVector(std::size_t(size), OPEN_BRACE));
+        QFAIL("the send succeeded");
+    } catch (const LinkError &error) {
+        QTEST(QString::fromUtf8(error.what()), "text");
+    }
+    QTEST(client.isActive(), "socketHeld");
+}
+
+QTEST_GUILESS_MAIN(TestEndpoints)
+#include "tst_endpoints.moc"
