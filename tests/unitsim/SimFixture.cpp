@@ -1,0 +1,118 @@
+#include "SimFixture.h"
+
+#include "link/UnitMessage.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+
+#include <signal.h>
+
+namespace simtest {
+
+namespace {
+
+// The barrier's own sender address, so that its answer is told apart by its
+// destination; a sender of its own also keeps it out of the program side's
+// "last addressed unit".
+const QHostAddress BARRIER_SENDER(QStringLiteral("127.0.0.99"));
+
+} // namespace
+
+QString simulatorPath()
+{
+    return qEnvironmentVariable("PELLAR_BUILD_DIR") + QStringLiteral("/unit-sim");
+}
+
+QHash<QString, QString> readState(const QString &path)
+{
+    QHash<QString, QString> state;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const auto equals = line.indexOf('=');
+        if (equals > 0)
+            state.insert(QString::fromLatin1(line.left(equals)), QString::fromLatin1(line.mid(equals + 1)));
+    }
+    return state;
+}
+
+SimProcess::~SimProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(WAIT_MS);
+    }
+}
+
+void SimProcess::collect()
+{
+    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+    m_errors += QString::fromUtf8(m_process.readAllStandardError());
+}
+
+bool SimProcess::start(const QStringList &arguments)
+{
+    m_process.start(simulatorPath(), arguments);
+    if (!m_process.waitForStarted(WAIT_MS))
+        return false;
+    const QDeadlineTimer deadline(WAIT_MS);
+    while (!m_output.contains(QStringLiteral(" ready: "))) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return false;
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+        collect();
+    }
+    return true;
+}
+
+int SimProcess::stop(int signal)
+{
+    ::kill(m_process.processId(), signal);
+    return waitForExit();
+}
+
+int SimProcess::waitForExit()
+{
+    // waitForFinished() says false for a process that has already ended.
+    const bool finished = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(WAIT_MS);
+    collect();
+    if (!finished || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
+}
+
+ProgramSide::ProgramSide()
+{
+    m_listener.bind(QHostAddress::AnyIPv4, unitlink::LISTEN_PORT, QUdpSocket::DontShareAddress);
+    m_barrierSender.bind(BARRIER_SENDER, 0);
+}
+
+void ProgramSide::send(const QString &address, const QByteArray &bytes)
+{
+    m_sender.writeDatagram(bytes, QHostAddress(address), unitlink::UNIT_PORT);
+}
+
+std::optional<QList<UnitAnswer>> ProgramSide::answersUntilBarrier(const QString &barrierUnit)
+{
+    if (m_listener.state() != QAbstractSocket::BoundState || m_barrierSender.state() != QAbstractSocket::BoundState)
+        return std::nullopt;
+    const QByteArray discovery("\x7B\xC8\x7D", 3);
+    m_barrierSender.writeDatagram(discovery, QHostAddress(barrierUnit), unitlink::UNIT_PORT);
+    QList<UnitAnswer> answers;
+    const QDeadlineTimer deadline(WAIT_MS);
+    while (!deadline.hasExpired()) {
+        if (!m_listener.hasPendingDatagrams())
+            m_listener.waitForReadyRead(int(deadline.remainingTime()));
+        while (m_listener.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = m_listener.receiveDatagram();
+            if (datagram.destinationAddress() == BARRIER_SENDER)
+                return answers;
+            answers.append({datagram.senderAddress(), quint16(datagram.senderPort()), datagram.data()});
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace simtest

@@ -1,0 +1,71 @@
+#pragma once
+// Runs build/unit-sim as a child process, and plays the program's side of the
+// conversation: sending to port 33334, listening on 33333.
+
+#include <QHostAddress>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUdpSocket>
+
+#include <optional>
+
+namespace simtest {
+
+inline constexpr int WAIT_MS = 5000;
+inline const QString BROADCAST = QStringLiteral("255.255.255.255");
+
+struct UnitAnswer
+{
+    QHostAddress from;
+    quint16 fromPort = 0;
+    QByteArray bytes;
+};
+
+class SimProcess final
+{
+public:
+    ~SimProcess();
+
+    // True once the simulator has printed its ready line.
+    bool start(const QStringList &arguments);
+    // Sends the signal and waits for the end; the exit code, or -1 after a crash or time-out.
+    int stop(int signal);
+    int waitForExit();
+
+    QString output() const { return m_output; }
+    QString errors() const { return m_errors; }
+
+private:
+    void collect();
+
+    QProcess m_process;
+    QString m_output;
+    QString m_errors;
+};
+
+class ProgramSide final
+{
+public:
+    ProgramSide();
+
+    void send(const QString &address, const QByteArray &bytes);
+
+    // Has a unit answer a sender of its own and returns every answer that came
+    // to port 33333 before that one. The simulator handles datagrams in order,
+    // so once the barrier is answered, everything sent before it has been dealt
+    // with. Nothing when the barrier is not answered in time or a socket could
+    // not be bound.
+    std::optional<QList<UnitAnswer>> answersUntilBarrier(const QString &barrierUnit);
+
+private:
+    QUdpSocket m_listener;
+    QUdpSocket m_sender;
+    QUdpSocket m_barrierSender;
+};
+
+QString simulatorPath();
+QHash<QString, QString> readState(const QString &path);
+
+} // namespace simtest

@@ -1,0 +1,357 @@
+// The unit simulator seen from outside: started as a child process, spoken to
+// over loopback as the program speaks to units.
+
+#include "SimFixture.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace simtest;
+
+namespace {
+
+QByteArray bytes(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+QByteArray discoveryAnswer(const QByteArray &name)
+{
+    return bytes("7B C8 7D") + name;
+}
+
+// The seven setting messages as the program sends them, with values that
+// differ from every start value.
+const QList<QByteArray> SETTINGS = {
+    bytes("7B 01 7D 01"),                      // DHCP on
+    bytes("7B 02 7D 00"),                      // NTP off
+    bytes("7B 03 7D") + "newname" + '\0',      // host name
+    bytes("7B 0A 7D C0 A8 01 01"),             // gateway 192.168.1.1
+    bytes("7B 0B 7D FF FF FF 00"),             // netmask 255.255.255.0
+    bytes("7B 0C 7D C0 A8 01 14"),             // IP 192.168.1.20
+    bytes("7B 0E 7D C0 A8 01 02"),             // NTP server 192.168.1.2
+};
+
+QHash<QString, QString> expectedUnitState(int unit, bool changed)
+{
+    const QString prefix = QStringLiteral("unit%1.").arg(unit);
+    const QString own = QStringLiteral("127.0.0.%1").arg(unit + 1);
+    QHash<QString, QString> state{
+        {prefix + "address", own},
+        {prefix + "dhcp", changed ? "on" : "off"},
+        {prefix + "ntp", changed ? "off" : "on"},
+        {prefix + "hostname", changed ? QStringLiteral("newname") : QStringLiteral("unit%1").arg(unit)},
+        {prefix + "ip", changed ? QStringLiteral("192.168.1.20") : own},
+        {prefix + "netmask", changed ? "255.255.255.0" : "255.0.0.0"},
+        {prefix + "gateway", changed ? "192.168.1.1" : "127.0.0.1"},
+        {prefix + "ntp_server", changed ? "192.168.1.2" : "127.0.0.1"},
+    };
+    return state;
+}
+
+QStringList describe(const QList<UnitAnswer> &answers)
+{
+    QStringList texts;
+    for (const UnitAnswer &answer : answers)
+        texts << answer.from.toString() + QLatin1Char(':') + QString::number(answer.fromPort) + QLatin1Char(' ')
+                + QString::fromLatin1(answer.bytes.toHex(' ').toUpper());
+    texts.sort();
+    return texts;
+}
+
+QString answerText(const QString &address, const QByteArray &data)
+{
+    return address + QStringLiteral(":33334 ") + QString::fromLatin1(data.toHex(' ').toUpper());
+}
+
+} // namespace
+
+class TestUnitSim final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void discovery_data();
+    void discovery();
+    void queries_data();
+    void queries();
+    void silentUnit_data();
+    void silentUnit();
+    void settingsGoToTheAddressedUnit_data();
+    void settingsGoToTheAddressedUnit();
+    void ignoredMessages_data();
+    void ignoredMessages();
+    void refusesBadCommandLines_data();
+    void refusesBadCommandLines();
+    void endsCleanly_data();
+    void endsCleanly();
+};
+
+void TestUnitSim::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing; is PELLAR_BUILD_DIR set?"));
+}
+
+void TestUnitSim::discovery_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // "address name" per answering unit
+
+    QTest::newRow("three units with default names")
+        << QStringList{"--units", "3"} << QStringList{"127.0.0.2 UNIT-1", "127.0.0.3 UNIT-2", "127.0.0.4 UNIT-3"};
+    QTest::newRow("names given")
+        << QStringList{"--names", "alpha,beta,gamma"} << QStringList{"127.0.0.2 alpha", "127.0.0.3 beta", "127.0.0.4 gamma"};
+    QTest::newRow("fewer names than units")
+        << QStringList{"--units", "3", "--names", "A"} << QStringList{"127.0.0.2 A", "127.0.0.3 UNIT-2", "127.0.0.4 UNIT-3"};
+    QTest::newRow("chosen first address")
+        << QStringList{"--units", "2", "--first-address", "127.0.0.10"} << QStringList{"127.0.0.10 UNIT-1", "127.0.0.11 UNIT-2"};
+    QTest::newRow("name longer than the program reads")
+        << QStringList{"--names", "ABCDEFGHIJKLMNOP"} << QStringList{"127.0.0.2 ABCDEFGHIJKLMNOP"};
+}
+
+void TestUnitSim::discovery()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    SimProcess sim;
+    QVERIFY(sim.start(arguments));
+    ProgramSide program;
+
+    program.send(BROADCAST, bytes("7B C8 7D"));
+    const auto answers = program.answersUntilBarrier(expected.first().section(' ', 0, 0));
+    QVERIFY(answers);
+
+    QStringList wanted;
+    for (const QString &unit : expected)
+        wanted << answerText(unit.section(' ', 0, 0), discoveryAnswer(unit.section(' ', 1).toLatin1()));
+    wanted.sort();
+    QCOMPARE(describe(*answers), wanted);
+}
+
+void TestUnitSim::queries_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("DHCP") << "127.0.0.2" << bytes("7B 65 7D") << bytes("7B 01 7D 00");
+    QTest::newRow("NTP") << "127.0.0.2" << bytes("7B 66 7D") << bytes("7B 02 7D 01");
+    QTest::newRow("host name, ended by 00") << "127.0.0.2" << bytes("7B 67 7D") << bytes("7B 03 7D 75 6E 69 74 31 00");
+    QTest::newRow("gateway") << "127.0.0.2" << bytes("7B 6E 7D") << bytes("7B 0A 7D 7F 00 00 01");
+    QTest::newRow("netmask") << "127.0.0.2" << bytes("7B 6F 7D") << bytes("7B 0B 7D FF 00 00 00");
+    QTest::newRow("IP") << "127.0.0.2" << bytes("7B 70 7D") << bytes("7B 0C 7D 7F 00 00 02");
+    QTest::newRow("MAC") << "127.0.0.2" << bytes("7B 71 7D") << bytes("7B 0D 7D 02 00 7F 00 00 02");
+    QTest::newRow("NTP server") << "127.0.0.2" << bytes("7B 72 7D") << bytes("7B 0E 7D 7F 00 00 01");
+    QTest::newRow("second unit: its host name") << "127.0.0.3" << bytes("7B 67 7D") << bytes("7B 03 7D 75 6E 69 74 32 00");
+    QTest::newRow("second unit: its IP") << "127.0.0.3" << bytes("7B 70 7D") << bytes("7B 0C 7D 7F 00 00 03");
+    QTest::newRow("second unit: its MAC") << "127.0.0.3" << bytes("7B 71 7D") << bytes("7B 0D 7D 02 00 7F 00 00 03");
+    QTest::newRow("byte 2 not examined") << "127.0.0.2" << bytes("7B 65 00") << bytes("7B 01 7D 00");
+}
+
+void TestUnitSim::queries()
+{
+    QFETCH(QString, unit);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, answer);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2"}));
+    ProgramSide program;
+
+    program.send(unit, query);
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QCOMPARE(describe(*answers), QStringList{answerText(unit, answer)});
+}
+
+void TestUnitSim::silentUnit_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("answering");
+
+    QTest::newRow("broadcast discovery: only the others")
+        << BROADCAST << bytes("7B C8 7D") << QStringList{"127.0.0.2", "127.0.0.4"};
+    QTest::newRow("broadcast query: only the others")
+        << BROADCAST << bytes("7B 70 7D") << QStringList{"127.0.0.2", "127.0.0.4"};
+    QTest::newRow("discovery to the silent unit") << "127.0.0.3" << bytes("7B C8 7D") << QStringList{};
+    QTest::newRow("query to the silent unit") << "127.0.0.3" << bytes("7B 71 7D") << QStringList{};
+}
+
+void TestUnitSim::silentUnit()
+{
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, answering);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--silent", "2"}));
+    ProgramSide program;
+
+    program.send(destination, message);
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QStringList from;
+    for (const UnitAnswer &answer : *answers)
+        from << answer.from.toString();
+    from.sort();
+    QCOMPARE(from, answering);
+}
+
+void TestUnitSim::settingsGoToTheAddressedUnit_data()
+{
+    QTest::addColumn<QStringList>("queried"); // units queried first, in order
+    QTest::addColumn<QString>("dhcpTo");
+    QTest::addColumn<QString>("restTo");      // the six other setting messages
+    QTest::addColumn<int>("changedUnit");     // 0: none
+
+    QTest::newRow("broadcast, nothing addressed: ignored") << QStringList{} << BROADCAST << BROADCAST << 0;
+    QTest::newRow("broadcast after a query: the queried unit")
+        << QStringList{"127.0.0.3"} << BROADCAST << BROADCAST << 2;
+    QTest::newRow("broadcast after two queries: the last one")
+        << QStringList{"127.0.0.4", "127.0.0.2"} << BROADCAST << BROADCAST << 1;
+    QTest::newRow("DHCP on to a unit, the rest broadcast")
+        << QStringList{} << "127.0.0.4" << BROADCAST << 3;
+    QTest::newRow("unicast: the addressed unit, whatever was queried")
+        << QStringList{"127.0.0.2"} << "127.0.0.3" << "127.0.0.3" << 2;
+}
+
+void TestUnitSim::settingsGoToTheAddressedUnit()
+{
+    QFETCH(QStringList, queried);
+    QFETCH(QString, dhcpTo);
+    QFETCH(QString, restTo);
+    QFETCH(int, changedUnit);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--state-file", stateFile}));
+    ProgramSide program;
+
+    for (const QString &unit : queried)
+        program.send(unit, bytes("7B 65 7D"));
+    // The barrier talks to unit 1 from a sender of its own: that must not
+    // make unit 1 the target of the program side's broadcasts.
+    QVERIFY(program.answersUntilBarrier(QStringLiteral("127.0.0.2")));
+    program.send(dhcpTo, SETTINGS.first());
+    for (qsizetype index = 1; index < SETTINGS.size(); ++index)
+        program.send(restTo, SETTINGS[index]);
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QVERIFY2(answers->isEmpty(), "settings are not answered");
+
+    const auto state = readState(stateFile);
+    for (int unit = 1; unit <= 3; ++unit) {
+        const auto expected = expectedUnitState(unit, unit == changedUnit);
+        for (auto item = expected.begin(); item != expected.end(); ++item)
+            QCOMPARE(state.value(item.key()), item.value());
+    }
+
+    if (changedUnit > 0) {
+        // The new IP is stored and reported, but the unit stays at its own address.
+        const QString own = QStringLiteral("127.0.0.%1").arg(changedUnit + 1);
+        program.send(own, bytes("7B 70 7D"));
+        program.send(own, bytes("7B 67 7D"));
+        const auto again = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+        QVERIFY(again);
+        QCOMPARE(describe(*again), (QStringList{answerText(own, bytes("7B 03 7D") + "newname" + '\0'),
+                                                answerText(own, bytes("7B 0C 7D C0 A8 01 14"))}));
+    }
+}
+
+void TestUnitSim::ignoredMessages_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("MAC setting, broadcast") << BROADCAST << bytes("7B 0D 7D 01 02 03 04 05 06");
+    QTest::newRow("MAC setting, unicast") << "127.0.0.3" << bytes("7B 0D 7D 01 02 03 04 05 06");
+    QTest::newRow("unknown code") << "127.0.0.3" << bytes("7B 39 7D 01");
+    QTest::newRow("query for an unknown item") << "127.0.0.3" << bytes("7B 68 7D");
+    QTest::newRow("first byte not 7B") << "127.0.0.3" << bytes("7C 01 7D 01");
+    QTest::newRow("empty datagram") << "127.0.0.3" << QByteArray();
+    QTest::newRow("to an address without a unit") << "127.0.0.50" << bytes("7B 01 7D 01");
+}
+
+void TestUnitSim::ignoredMessages()
+{
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, message);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
+    const auto before = readState(stateFile);
+    QVERIFY(!before.isEmpty());
+    ProgramSide program;
+
+    // A unit addressed first, so that a broadcast would have somewhere to go.
+    program.send(QStringLiteral("127.0.0.3"), bytes("7B 71 7D"));
+    QVERIFY(program.answersUntilBarrier(QStringLiteral("127.0.0.2")));
+    program.send(destination, message);
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QCOMPARE(describe(*answers), QStringList{});
+    QCOMPARE(readState(stateFile), before);
+}
+
+void TestUnitSim::refusesBadCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("private network address") << QStringList{"--first-address", "192.168.1.10"} << "127.0.0.0/8";
+    QTest::newRow("other private address") << QStringList{"--first-address=10.0.0.1"} << "127.0.0.0/8";
+    QTest::newRow("public address") << QStringList{"--first-address", "8.8.8.8"} << "127.0.0.0/8";
+    QTest::newRow("loopback network address") << QStringList{"--first-address", "127.0.0.0"} << "127.0.0.0/8";
+    QTest::newRow("units running onto 127.255.255.255")
+        << QStringList{"--first-address", "127.255.255.254", "--units", "2"} << "127.0.0.0/8";
+    QTest::newRow("units running out of 127.0.0.0/8")
+        << QStringList{"--first-address", "127.255.255.250", "--units", "1000"} << "127.0.0.0/8";
+    QTest::newRow("not an address") << QStringList{"--first-address", "127.0.0"} << "dotted address";
+    QTest::newRow("silent unit that does not exist") << QStringList{"--units", "2", "--silent", "3"} << "--silent 3";
+    QTest::newRow("no units") << QStringList{"--units", "0"} << "--units";
+    QTest::newRow("more names than units") << QStringList{"--units", "1", "--names", "A,B"} << "2 names";
+    QTest::newRow("negative duration") << QStringList{"--duration", "-1"} << "--duration";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option";
+}
+
+void TestUnitSim::refusesBadCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, complaint);
+    SimProcess sim;
+    QVERIFY(!sim.start(arguments));
+    QCOMPARE(sim.waitForExit(), 2);
+    QVERIFY2(sim.errors().contains(complaint), qPrintable(sim.errors()));
+    QVERIFY(!sim.output().contains(QStringLiteral("ready")));
+}
+
+void TestUnitSim::endsCleanly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("signal"); // 0: the duration ends the run
+
+    QTest::newRow("SIGTERM") << QStringList{"--names", "A,B"} << int(SIGTERM);
+    QTest::newRow("SIGINT") << QStringList{"--names", "A,B"} << int(SIGINT);
+    QTest::newRow("duration over") << QStringList{"--names", "A,B", "--duration", "0.2"} << 0;
+}
+
+void TestUnitSim::endsCleanly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, signal);
+    SimProcess sim;
+    QVERIFY(sim.start(arguments));
+    QCOMPARE(signal ? sim.stop(signal) : sim.waitForExit(), 0);
+
+    const QString finalState = sim.output().section(QStringLiteral("final state:"), 1);
+    QVERIFY2(finalState.contains(QStringLiteral("#1 A 127.0.0.2")), qPrintable(sim.output()));
+    QVERIFY2(finalState.contains(QStringLiteral("#2 B 127.0.0.3")), qPrintable(sim.output()));
+    QCOMPARE(sim.errors(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestUnitSim)
+#include "tst_unitsim.moc"

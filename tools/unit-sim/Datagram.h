@@ -1,0 +1,21 @@
+#pragma once
+
+#include "link/UnitMessage.h"
+
+#include <cstdint>
+
+namespace unitsim {
+
+using unitlink::Octets;
+
+// One datagram that arrived at port 33334, with the address it was sent to,
+// which tells a unicast to one unit from a broadcast.
+struct Datagram
+{
+    unitlink::Bytes data;
+    Octets sender{};
+    std::uint16_t senderPort = 0;
+    Octets destination{};
+};
+
+} // namespace unitsim

@@ -1,0 +1,81 @@
+#include "SimLoop.h"
+
+#include "SimAddress.h"
+#include "StateFile.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace unitsim {
+
+SimLoop::SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile)
+    : m_units(units)
+    , m_socket(socket)
+    , m_signals(signals)
+    , m_log(log)
+    , m_stateFile(std::move(stateFile))
+{
+}
+
+void SimLoop::run(std::optional<std::chrono::milliseconds> duration)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + duration.value_or(std::chrono::milliseconds{0});
+    for (;;) {
+        int timeout = -1;
+        if (duration) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                m_log.info("the run's duration is over");
+                return;
+            }
+            timeout = static_cast<int>(left.count());
+        }
+        pollfd watched[] = {{m_signals.fd(), POLLIN, 0}, {m_socket.fd(), POLLIN, 0}};
+        if (::poll(watched, 2, timeout) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "poll failed");
+        }
+        if (watched[0].revents & POLLIN) {
+            m_log.info(std::string("stopping on ") + m_signals.take());
+            return;
+        }
+        if (watched[1].revents & POLLIN) {
+            if (const auto datagram = m_socket.receive())
+                handle(*datagram);
+        }
+    }
+}
+
+void SimLoop::handle(const Datagram &datagram)
+{
+    const Outcome outcome = m_units.handle(datagram);
+    m_log.received(datagram, outcome, m_units.units());
+    if (outcome.stateChanged)
+        saveState();
+    for (const Answer &answer : outcome.answers) {
+        const SimUnit &unit = m_units.units()[answer.unit];
+        try {
+            m_socket.send(unit.address, datagram.sender, unitlink::LISTEN_PORT, answer.data);
+            m_log.sent(unit, datagram.sender, unitlink::LISTEN_PORT, answer.data);
+        } catch (const std::exception &error) {
+            m_log.note(std::string("not sent: ") + error.what());
+        }
+    }
+}
+
+void SimLoop::saveState()
+{
+    if (m_stateFile.empty())
+        return;
+    try {
+        writeStateFile(m_stateFile, m_units.units());
+    } catch (const std::exception &error) {
+        m_log.note(error.what());
+    }
+}
+
+} // namespace unitsim

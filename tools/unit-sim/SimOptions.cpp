@@ -1,0 +1,203 @@
+#include "SimOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace unitsim {
+
+namespace {
+
+struct RawOptions
+{
+    std::optional<std::size_t> unitCount;
+    std::vector<std::string> names;
+    std::vector<std::size_t> silentUnits;
+    Octets firstAddress = DEFAULT_FIRST_ADDRESS;
+    std::string stateFile;
+    double durationSeconds = 0;
+    bool helpWanted = false;
+};
+
+std::size_t parseCount(std::string_view option, std::string_view text)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size())
+        throw UsageError(std::string(option) + " wants a whole number, not \"" + std::string(text) + '"');
+    return value;
+}
+
+double parseSeconds(std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+        throw UsageError("--duration wants a number of seconds, 0 or more, not \"" + std::string(text) + '"');
+    return value;
+}
+
+std::vector<std::string> splitNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        names.emplace_back(text.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
+Octets parseLoopbackAddress(std::string_view text)
+{
+    const auto address = parseDotted(text);
+    if (!address)
+        throw UsageError("--first-address wants a dotted address such as 127.0.0.2, not \"" + std::string(text) + '"');
+    if (!isLoopback(*address))
+        throw UsageError("refusing " + std::string(text) + ": units live in 127.0.0.0/8 only, so that nothing leaves this machine");
+    return *address;
+}
+
+RawOptions readArguments(const std::vector<std::string_view> &arguments)
+{
+    RawOptions raw;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        std::string_view option = arguments[index];
+        std::optional<std::string_view> inlineValue;
+        if (const auto equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
+            inlineValue = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        if (option == "--help" || option == "-h") {
+            raw.helpWanted = true;
+            continue;
+        }
+        const auto value = [&]() -> std::string_view {
+            if (inlineValue)
+                return *inlineValue;
+            if (index + 1 >= arguments.size())
+                throw UsageError(std::string(option) + " wants a value");
+            return arguments[++index];
+        };
+        if (option == "--units")
+            raw.unitCount = parseCount(option, value());
+        else if (option == "--names")
+            raw.names = splitNames(value());
+        else if (option == "--silent")
+            raw.silentUnits.push_back(parseCount(option, value()));
+        else if (option == "--first-address")
+            raw.firstAddress = parseLoopbackAddress(value());
+        else if (option == "--state-file")
+            raw.stateFile = std::string(value());
+        else if (option == "--duration")
+            raw.durationSeconds = parseSeconds(value());
+        else
+            throw UsageError("unknown option \"" + std::string(option) + '"');
+    }
+    return raw;
+}
+
+std::vector<Octets> unitAddresses(const Octets &first, std::size_t count)
+{
+    std::vector<Octets> addresses;
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        const auto address = advance(first, static_cast<std::uint32_t>(offset));
+        if (!address || !isUsableUnitAddress(*address))
+            throw UsageError("refusing " + std::to_string(count) + " units from " + unitlink::dottedText(first)
+                             + ": unit " + std::to_string(offset + 1)
+                             + " would fall outside 127.0.0.1 to 127.255.255.254, and units live in 127.0.0.0/8 only");
+        addresses.push_back(*address);
+    }
+    return addresses;
+}
+
+} // namespace
+
+SimOptions parseOptions(const std::vector<std::string_view> &arguments)
+{
+    const RawOptions raw = readArguments(arguments);
+    SimOptions options;
+    options.helpWanted = raw.helpWanted;
+    if (raw.helpWanted)
+        return options;
+
+    const std::size_t count = raw.unitCount.value_or(raw.names.empty() ? 1 : raw.names.size());
+    if (count < 1 || count > MAX_UNITS)
+        throw UsageError("--units wants 1 to " + std::to_string(MAX_UNITS) + " units, not " + std::to_string(count));
+    if (raw.names.size() > count)
+        throw UsageError(std::to_string(raw.names.size()) + " names given for " + std::to_string(count) + " units");
+
+    options.names = raw.names;
+    for (std::size_t number = options.names.size() + 1; number <= count; ++number)
+        options.names.push_back("UNIT-" + std::to_string(number));
+    options.addresses = unitAddresses(raw.firstAddress, count);
+    for (const std::size_t number : raw.silentUnits) {
+        if (number < 1 || number > count)
+            throw UsageError("--silent " + std::to_string(number) + ": there are units 1 to " + std::to_string(count) + " only");
+        options.silentUnits.insert(number);
+    }
+    options.stateFile = raw.stateFile;
+    options.durationSeconds = raw.durationSeconds;
+    return options;
+}
+
+std::string helpText()
+{
+    return R"(Usage: unit-sim [OPTION]...
+Stands in for one or more units on loopback addresses. Listens on 0.0.0.0:33334
+and answers to port 33333 of each sender, from the unit's own address.
+Run it inside the private network namespace: scripts/in-netns build/unit-sim ...
+
+Options (also as --option=value):
+  --units N               number of units, 1 to 1000 (default 1, or as many as --names)
+  --names A,B,C           names of the first units (the rest are UNIT-<k>)
+  --first-address ADDR    address of unit 1 (default 127.0.0.2); unit k sits at
+                          ADDR + k - 1. Every unit address must lie in 127.0.0.0/8
+                          (not 127.0.0.0 or 127.255.255.255); anything else is refused
+                          with exit code 2, so that nothing ever reaches a real network.
+  --silent K              unit K (1-based) never sends anything; it still takes
+                          settings. May be given more than once.
+  --state-file PATH       after start and after every applied setting, write every
+                          unit's state to PATH as key=value lines (see below)
+  --duration SECONDS      end after that many seconds (fractions allowed); 0, the
+                          default, runs until SIGTERM or SIGINT
+  -h, --help              show this text
+
+Each unit starts with: DHCP off, NTP on, host name unit<k>, IP = its own address,
+netmask 255.0.0.0, gateway 127.0.0.1, NTP server 127.0.0.1,
+MAC 02-00 followed by the last four octets of its address (127.0.0.2: 02-00-7F-00-00-02).
+
+What a unit does with each message:
+  discovery {200}         answers {200} and its name, without a trailing 00 byte.
+                          Broadcast: every unit answers; unicast: the addressed unit.
+  query {100+c}           answers item c: flags as one byte 01/00, the host name's
+                          bytes and 00, addresses as four bytes, the MAC as six.
+                          Broadcast queries are answered by every unit.
+  setting {1,2,3,10,11,12,14}
+                          unicast: applies to the addressed unit. Broadcast: applies
+                          to the unit that the same sender IP last sent a unit message
+                          to by unicast (a query, a DHCP-on message, ...); until there
+                          is one, broadcast settings are ignored. No answer is sent.
+                          A new IP (12) is only stored and reported: the unit goes on
+                          listening and answering at its own 127.0.0.N address.
+  MAC {13}, other codes, datagrams not starting with 7B, senders outside 127.0.0.0/8:
+                          ignored (and logged).
+
+Output: one line per datagram received (RECV) or sent (SEND) on stdout:
+  time, direction, the peer's address:port, the unit side, the decoded message,
+  and the raw bytes in hex; indented lines (=) tell what came of it. A line with
+  "ready" follows once the socket listens; on SIGTERM/SIGINT or at the end of
+  --duration the state of every unit is printed and the exit code is 0.
+
+State file: "units=N", then for unit k the keys unit<k>.name, .address, .silent,
+  .dhcp, .ntp (on/off), .hostname, .ip, .netmask, .gateway, .ntp_server, .mac.
+  Bytes outside printable ASCII, the backslash and the double quote are
+  written as \xNN, in the output as in the state file.
+  The file is replaced as a whole, never seen half-written.
+
+Exit codes: 0 done, 1 failure (such as port 33334 in use), 2 bad command line.
+)";
+}
+
+} // namespace unitsim

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of unit-sim.
+
+#include "SimAddress.h"
+
+#include <cstddef>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unitsim {
+
+inline constexpr int EXIT_USAGE = 2;
+inline constexpr std::size_t MAX_UNITS = 1000;
+inline constexpr Octets DEFAULT_FIRST_ADDRESS{127, 0, 0, 2};
+
+// A command line that cannot be run; main() ends with EXIT_USAGE.
+class UsageError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SimOptions
+{
+    bool helpWanted = false;
+    std::vector<std::string> names;     // one per unit, defaults filled in
+    std::vector<Octets> addresses;      // one per unit, in order
+    std::set<std::size_t> silentUnits;  // 1-based unit numbers
+    std::string stateFile;              // empty: none is written
+    double durationSeconds = 0;         // 0: until signalled
+};
+
+// Arguments without the program name. Throws UsageError.
+SimOptions parseOptions(const std::vector<std::string_view> &arguments);
+
+std::string helpText();
+
+} // namespace unitsim

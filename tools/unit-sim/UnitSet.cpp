@@ -1,0 +1,131 @@
+#include "UnitSet.h"
+
+#include "SimAddress.h"
+
+#include <numeric>
+
+namespace unitsim {
+
+using namespace unitlink;
+
+namespace {
+
+void ignore(Outcome &outcome, const std::string &reason)
+{
+    outcome.recipients.clear();
+    outcome.notes.push_back("ignored: " + reason);
+}
+
+} // namespace
+
+UnitSet::UnitSet(std::vector<SimUnit> units)
+    : m_units(std::move(units))
+{
+}
+
+std::optional<std::size_t> UnitSet::unitAt(const Octets &address) const
+{
+    for (std::size_t index = 0; index < m_units.size(); ++index) {
+        if (m_units[index].address == address)
+            return index;
+    }
+    return std::nullopt;
+}
+
+Outcome UnitSet::handle(const Datagram &datagram)
+{
+    Outcome outcome;
+    if (!isLoopback(datagram.sender)) {
+        ignore(outcome, "the sender is outside 127.0.0.0/8");
+        return outcome;
+    }
+    const bool broadcast = isBroadcast(datagram.destination);
+    const auto addressed = unitAt(datagram.destination);
+    if (!broadcast && !addressed) {
+        ignore(outcome, "no unit at " + dottedText(datagram.destination));
+        return outcome;
+    }
+    const ReceiveBuffer buffer(datagram.data);
+    if (!buffer.startsWithBrace()) {
+        ignore(outcome, "not a unit message");
+        return outcome;
+    }
+    if (addressed)
+        m_lastAddressed[datagram.sender] = *addressed;
+
+    const std::uint8_t code = buffer.code();
+    if (isSettingCode(code)) {
+        takeSetting(code, datagram, addressed, outcome);
+        return outcome;
+    }
+    if (broadcast) {
+        outcome.recipients.resize(m_units.size());
+        std::iota(outcome.recipients.begin(), outcome.recipients.end(), std::size_t{0});
+    } else {
+        outcome.recipients = {*addressed};
+    }
+    if (code == MSG_DISCOVER)
+        answerDiscovery(outcome);
+    else if (code >= QUERY_OFFSET && code < MSG_DISCOVER)
+        answerQuery(code, outcome);
+    else if (code == MSG_MAC)
+        ignore(outcome, "the MAC address cannot be set");
+    else
+        ignore(outcome, "no unit knows code " + std::to_string(code));
+    return outcome;
+}
+
+void UnitSet::answerDiscovery(Outcome &outcome) const
+{
+    for (const std::size_t index : outcome.recipients) {
+        const SimUnit &unit = m_units[index];
+        if (unit.silent)
+            outcome.notes.push_back(unitLabel(unit) + " is silent: no answer");
+        else
+            outcome.answers.push_back({index, discoveryAnswer(unit)});
+    }
+}
+
+void UnitSet::answerQuery(std::uint8_t code, Outcome &outcome) const
+{
+    const auto item = static_cast<std::uint8_t>(code - QUERY_OFFSET);
+    for (const std::size_t index : outcome.recipients) {
+        const SimUnit &unit = m_units[index];
+        const auto answer = unitsim::answerQuery(unit, item);
+        if (!answer) {
+            ignore(outcome, "no unit has item " + std::to_string(item));
+            return;
+        }
+        if (unit.silent)
+            outcome.notes.push_back(unitLabel(unit) + " is silent: no answer");
+        else
+            outcome.answers.push_back({index, *answer});
+    }
+}
+
+void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::optional<std::size_t> addressed,
+                          Outcome &outcome)
+{
+    std::string how;
+    if (!addressed) {
+        const auto last = m_lastAddressed.find(datagram.sender);
+        if (last == m_lastAddressed.end()) {
+            ignore(outcome, "a broadcast setting goes to the unit last addressed from " + dottedText(datagram.sender)
+                                + ", and there is none yet");
+            return;
+        }
+        addressed = last->second;
+        how = " (last addressed from " + dottedText(datagram.sender) + ")";
+    }
+    outcome.recipients = {*addressed};
+    SimUnit &unit = m_units[outcome.recipients.front()];
+    const SettingChange change = applySetting(unit, datagram.data);
+    outcome.stateChanged = true;
+    const std::string result = change.before == change.after ? change.after + " (unchanged)"
+                                                             : change.before + " -> " + change.after;
+    outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
+    if (code == MSG_IP && unit.settings.ip != unit.address)
+        outcome.notes.push_back(unitLabel(unit) + " keeps answering at " + dottedText(unit.address));
+}
+
+} // namespace unitsim

@@ -1,0 +1,110 @@
+#include "UnitSocket.h"
+
+#include "SimAddress.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace unitsim {
+
+namespace {
+
+// Larger than any UDP payload, so that no datagram is cut before it is shown.
+inline constexpr std::size_t MAX_DATAGRAM_SIZE = 65536;
+
+[[noreturn]] void throwErrno(const std::string &what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+} // namespace
+
+UnitSocket::UnitSocket()
+    : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+{
+    if (!m_socket.valid())
+        throwErrno("cannot open a UDP socket");
+    const int on = 1;
+    if (::setsockopt(fd(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        throwErrno("cannot ask for IP_PKTINFO");
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(unitlink::UNIT_PORT);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(fd(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+        throwErrno("cannot bind 0.0.0.0:" + std::to_string(unitlink::UNIT_PORT));
+}
+
+std::optional<Datagram> UnitSocket::receive()
+{
+    Datagram datagram;
+    datagram.data.resize(MAX_DATAGRAM_SIZE);
+    sockaddr_in sender{};
+    iovec buffer{datagram.data.data(), datagram.data.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &buffer;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+
+    const ssize_t size = ::recvmsg(fd(), &message, 0);
+    if (size < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return std::nullopt;
+        throwErrno("cannot receive");
+    }
+    datagram.data.resize(static_cast<std::size_t>(size));
+    datagram.sender = fromInAddr(sender.sin_addr);
+    datagram.senderPort = ntohs(sender.sin_port);
+    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            datagram.destination = fromInAddr(info.ipi_addr);
+        }
+    }
+    return datagram;
+}
+
+void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes)
+{
+    if (!isLoopback(from) || !isLoopback(to))
+        throw std::invalid_argument("refusing to send from " + unitlink::dottedText(from) + " to "
+                                    + unitlink::dottedText(to) + ": outside 127.0.0.0/8");
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(port);
+    destination.sin_addr = toInAddr(to);
+    iovec buffer{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))]{};
+    msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &buffer;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    // The socket is bound to 0.0.0.0; the source address of each answer is
+    // chosen here, so that it comes from the unit that gives it.
+    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst = toInAddr(from);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+
+    if (::sendmsg(fd(), &message, 0) < 0)
+        throwErrno("cannot send to " + endpointText(to, port));
+}
+
+} // namespace unitsim

@@ -1,0 +1,84 @@
+// unit-sim: stands in for units on loopback addresses (see --help).
+
+#include "SignalWatch.h"
+#include "SimAddress.h"
+#include "SimLoop.h"
+#include "SimOptions.h"
+#include "StateFile.h"
+#include "TrafficLog.h"
+#include "UnitSet.h"
+#include "UnitSocket.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+using namespace unitsim;
+
+namespace {
+
+inline constexpr int EXIT_FAILED = 1;
+
+std::vector<SimUnit> makeUnits(const SimOptions &options)
+{
+    std::vector<SimUnit> units;
+    for (std::size_t index = 0; index < options.names.size(); ++index) {
+        const std::size_t number = index + 1;
+        units.push_back(makeUnit(number, options.names[index], options.addresses[index],
+                                 options.silentUnits.contains(number)));
+    }
+    return units;
+}
+
+std::optional<std::chrono::milliseconds> runDuration(const SimOptions &options)
+{
+    if (options.durationSeconds <= 0)
+        return std::nullopt;
+    return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(options.durationSeconds));
+}
+
+int simulate(const SimOptions &options)
+{
+    SignalWatch signals;
+    UnitSet units(makeUnits(options));
+    TrafficLog log(stdout);
+    UnitSocket socket;
+    if (!options.stateFile.empty())
+        writeStateFile(options.stateFile, units.units());
+
+    SimLoop loop(units, socket, signals, log, options.stateFile);
+    log.info("units:");
+    log.states(units.units());
+    log.info("ready: " + std::to_string(units.units().size()) + " unit(s) listening on 0.0.0.0:"
+             + std::to_string(unitlink::UNIT_PORT) + ", answering to port " + std::to_string(unitlink::LISTEN_PORT));
+    loop.run(runDuration(options));
+    log.info("final state:");
+    log.states(units.units());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    SimOptions options;
+    try {
+        options = parseOptions(arguments);
+    } catch (const UsageError &error) {
+        std::fprintf(stderr, "unit-sim: %s\nTry 'unit-sim --help'.\n", error.what());
+        return EXIT_USAGE;
+    }
+    if (options.helpWanted) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    try {
+        return simulate(options);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "unit-sim: %s\n", error.what());
+        return EXIT_FAILED;
+    }
+}
