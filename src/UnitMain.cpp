@@ -59,10 +59,20 @@ TForm1::TForm1(QWidget *parent)
     , m_timeSeparator(localeTimeSeparator())
 {
     createControls();
-    // Initialisation, after every component exists.
+    // Registers this process, before the port is bound: a start that fails
+    // at the binding has still been seen by the running instances.
+    JvAppInstances1 = new shell::AppInstances(this);
+    JvAppInstances1->setObjectName(QStringLiteral("JvAppInstances1"));
+    connect(JvAppInstances1, &shell::AppInstances::activationRequested, this, [this] {
+        qInfo("%s: another start asked for this window", qPrintable(shell::applicationTitle()));
+        shell::AppInstances::bringToFront(*this);
+    });
+
+    // Initialisation, after every component exists, in the same order.
     IdUDPServer1.setDeliveryRequest(
         [this] { QMetaObject::invokeMethod(this, &TForm1::deliverDatagrams, Qt::QueuedConnection); });
     IdUDPServer1.setActive(true);
+    m_instanceCheck = JvAppInstances1->check();
 }
 
 TForm1::~TForm1()

@@ -5,6 +5,7 @@
 
 #include "link/ListeningEndpoint.h"
 #include "link/SendingEndpoint.h"
+#include "shell/AppInstances.h"
 #include "text/CellText.h"
 #include "widgets/StringGrid.h"
 
@@ -37,6 +38,10 @@ public:
 
     // The settings dialog, which exists only after this window; datagrams are
     // delivered only once both exist.
+    // Rejected: an earlier instance runs and was asked to the front; this
+    // start ends without showing a window.
+    shell::InstanceCheck instanceCheck() const { return m_instanceCheck; }
+
     void setEditDevice(TForm2 *editDevice);
     void openDeliveries();
 
@@ -65,6 +70,10 @@ public:
     unitlink::ListeningEndpoint IdUDPServer1{unitlink::LISTEN_PORT};
     unitlink::SendingEndpoint IdUDPClient1;
 
+    // Declared last of the components: its check is the last step of the
+    // initialisation.
+    shell::AppInstances *JvAppInstances1 = nullptr;
+
     widgets::GridRect NoSelection;
 
 protected:
@@ -81,6 +90,7 @@ private:
     widgets::Anchors *m_anchors = nullptr;
     std::unordered_set<std::string> m_listedUnits;
     QChar m_timeSeparator;
+    shell::InstanceCheck m_instanceCheck = shell::InstanceCheck::Primary;
     bool m_deliveriesOpen = false;
     bool m_delivering = false;
 };

@@ -22,6 +22,8 @@ int main(int argc, char *argv[])
         shell::showStartupErrorBox(error);
         return 1;
     }
+    if (Form1->instanceCheck() == shell::InstanceCheck::Rejected)
+        return 0;
 
     auto *Form2 = new TForm2(*Form1, Form1.get());
     Form1->setEditDevice(Form2);
