@@ -28,7 +28,23 @@ void Canvas::TextRect(const QRect &rect, int x, int y, const QString &text)
     m_painter.setClipRect(rect);
     m_painter.setFont(Font);
     m_painter.setPen(FontColor);
+    // Qt places text by its baseline; the surface promises the top-left corner.
     m_painter.drawText(x, y + QFontMetrics(Font).ascent(), text);
+    m_painter.restore();
+}
+
+void Canvas::DrawFocusRect(const QRect &rect, const QColor &color)
+{
+    if (rect.width() < 1 || rect.height() < 1)
+        return;
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(color, 0);
+    // Qt's DotLine leaves two pixels between dots; a focus frame has one.
+    pen.setDashPattern({1, 1});
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(rect.adjusted(0, 0, -1, -1));
     m_painter.restore();
 }
 

@@ -23,8 +23,10 @@ public:
     int TextWidth(const QString &text) const;
     void FillRect(const QRect &rect);
     // Fills rect with the brush, then draws text with its top-left corner at
-    // (x, y); nothing shows outside rect.
+    // (x, y); nothing shows outside rect, so x may lie left of it.
     void TextRect(const QRect &rect, int x, int y, const QString &text);
+    // A dotted frame on the outermost pixels of rect, every other pixel set.
+    void DrawFocusRect(const QRect &rect, const QColor &color);
 
     QPainter &painter() { return m_painter; }
 

@@ -43,7 +43,7 @@ void StringGrid::setRowCount(int rows)
     if (rows <= m_fixedRows)
         m_fixedRows = std::max(rows - 1, 0);
     m_rows.setRowCount(rows);
-    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, rows - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, maxTopRow());
     if (m_currentRow >= rows)
         setSelection({});
     scheduleSync();
@@ -194,32 +194,44 @@ CellStates StringGrid::stateOf(int col, int row) const
     return state;
 }
 
-void StringGrid::paintEvent(QPaintEvent *)
+void StringGrid::paintEvent(QPaintEvent *event)
 {
+    const QRect dirty = event->rect();
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), cellColor());
+    // What lies beyond the last column or row shows the grid's colour.
+    painter.fillRect(dirty, cellColor());
     Canvas canvas(painter);
     m_canvas = &canvas;
-    const int visibleRows = viewport()->height() / DEFAULT_ROW_HEIGHT + 1;
-    std::vector<int> rows;
-    for (int r = 0; r < m_fixedRows && r < RowCount(); ++r)
-        rows.push_back(r);
-    for (int r = m_topRow; r < RowCount() && int(rows.size()) <= visibleRows; ++r)
-        rows.push_back(r);
-    for (const int row : rows)
-        for (int col = 0; col < ColCount(); ++col) {
-            const QRect rect = CellRect(col, row);
-            if (rect.right() >= 0 && rect.left() < viewport()->width())
-                paintCell(canvas, col, row, rect, stateOf(col, row));
-        }
+    for (int row = 0; row < std::min(m_fixedRows, RowCount()); ++row)
+        paintRow(canvas, row, dirty);
+    // Only the rows from the top row down to the viewport's bottom edge: the
+    // cost does not depend on how many rows the grid holds.
+    for (int row = m_topRow; row < RowCount() && rowTop(row) < viewport()->height(); ++row)
+        paintRow(canvas, row, dirty);
     m_canvas = nullptr;
+}
+
+void StringGrid::paintRow(Canvas &canvas, int row, const QRect &dirty)
+{
+    const int top = rowTop(row);
+    if (top >= dirty.bottom() + 1 || top + DEFAULT_ROW_HEIGHT <= dirty.top())
+        return;
+    int left = -horizontalScrollBar()->value();
+    for (int col = 0; col < ColCount() && left <= dirty.right(); ++col) {
+        const QRect rect(left, top, m_colWidths[std::size_t(col)], DEFAULT_ROW_HEIGHT);
+        left += rect.width();
+        if (rect.right() >= dirty.left())
+            paintCell(canvas, col, row, rect, stateOf(col, row));
+    }
 }
 
 void StringGrid::paintCell(Canvas &canvas, int col, int row, const QRect &rect, CellStates state)
 {
-    canvas.Font = font();
     const bool fixed = state.testFlag(CellState::Fixed);
-    const bool highlighted = state.testFlag(CellState::Selected) && !state.testFlag(CellState::Focused);
+    const bool focused = state.testFlag(CellState::Focused);
+    // The focused cell keeps its normal background: the focus frame marks it.
+    const bool highlighted = state.testFlag(CellState::Selected) && !focused;
+    canvas.Font = font();
     if (fixed) {
         canvas.BrushColor = palette().color(QPalette::Button);
         canvas.FontColor = palette().color(QPalette::ButtonText);
@@ -231,20 +243,17 @@ void StringGrid::paintCell(Canvas &canvas, int col, int row, const QRect &rect, 
         canvas.FontColor = palette().color(QPalette::Text);
     }
     canvas.TextRect(rect, rect.left() + TEXT_INSET, rect.top() + TEXT_INSET, Cells(col, row));
-    if (!fixed && m_onDrawCell)
+    if (m_onDrawCell)
         m_onDrawCell(*this, col, row, rect, state);
-    QPainter &painter = canvas.painter();
     if (fixed) {
-        // Lines only around fixed cells.
+        // Lines only around fixed cells: ordinary cells touch without a gap.
+        QPainter &painter = canvas.painter();
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(rect.topRight(), rect.bottomRight());
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
-    if (state.testFlag(CellState::Focused)) {
-        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
+    if (focused)
+        canvas.DrawFocusRect(rect, palette().color(QPalette::Text));
 }
 
 void StringGrid::resizeEvent(QResizeEvent *event)
@@ -262,7 +271,7 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     if (row < m_fixedRows || col < 0)
         return;
     m_dragging = true;
-    moveCurrent(col, row, false);
+    moveCurrent(col, row, event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
@@ -270,14 +279,33 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragging)
         return;
     int col, row;
-    MouseToCell(event->position().toPoint().x(), event->position().toPoint().y(), col, row);
-    if (row < m_fixedRows || col < 0)
+    nearestCell(event->position().toPoint(), col, row);
+    if (row < 0 || col < 0 || (col == m_currentCol && row == m_currentRow))
         return;
-    m_selection = {std::min(m_anchorCol, col), std::min(m_anchorRow, row), std::max(m_anchorCol, col),
-                   std::max(m_anchorRow, row)};
-    m_currentCol = col;
-    m_currentRow = row;
-    viewport()->update();
+    moveCurrent(col, row, true);
+}
+
+void StringGrid::nearestCell(QPoint at, int &col, int &row) const
+{
+    col = -1;
+    row = -1;
+    if (RowCount() <= m_fixedRows || ColCount() == 0)
+        return;
+    const int fixedHeight = m_fixedRows * DEFAULT_ROW_HEIGHT;
+    if (at.y() < fixedHeight)
+        row = m_topRow - 1; // above the scrolled rows: one more row upwards
+    else
+        row = m_topRow + (at.y() - fixedHeight) / DEFAULT_ROW_HEIGHT;
+    row = std::clamp(row, m_fixedRows, RowCount() - 1);
+    int left = -horizontalScrollBar()->value();
+    col = ColCount() - 1;
+    for (int c = 0; c < ColCount(); ++c) {
+        left += m_colWidths[std::size_t(c)];
+        if (at.x() < left) {
+            col = c;
+            break;
+        }
+    }
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -290,24 +318,42 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
-    int col = std::max(m_currentCol, 0);
-    int row = std::max(m_currentRow, m_fixedRows);
-    const int page = std::max(VisibleRowCount() - 1, 1);
-    switch (event->key()) {
-    case Qt::Key_Up: --row; break;
-    case Qt::Key_Down: ++row; break;
-    case Qt::Key_Left: --col; break;
-    case Qt::Key_Right: ++col; break;
-    case Qt::Key_PageUp: row -= page; break;
-    case Qt::Key_PageDown: row += page; break;
+    const int key = event->key();
+    const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left
+                            || key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+                            || key == Qt::Key_Home || key == Qt::Key_End;
+    if (!navigation || RowCount() <= m_fixedRows || ColCount() == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const int page = std::max(VisibleRowCount(), 1);
+    const bool hasCurrent = m_currentRow >= m_fixedRows && m_currentCol >= 0;
+    // Without a current cell (after the selection was cleared) the first
+    // arrow key only makes one, where the user is looking, not at row 0.
+    int col = hasCurrent ? m_currentCol : 0;
+    int row = hasCurrent ? m_currentRow : m_topRow;
+    switch (key) {
+    case Qt::Key_Up: row -= hasCurrent ? 1 : 0; break;
+    case Qt::Key_Down: row += hasCurrent ? 1 : 0; break;
+    case Qt::Key_Left: col -= hasCurrent ? 1 : 0; break;
+    case Qt::Key_Right: col += hasCurrent ? 1 : 0; break;
+    case Qt::Key_PageUp:
+        // The view moves by a page and the current cell with it, so that
+        // it stays where it was on the screen.
+        row -= page;
+        m_topRow = std::clamp(m_topRow - page, m_fixedRows, maxTopRow());
+        break;
+    case Qt::Key_PageDown:
+        row += page;
+        m_topRow = std::clamp(m_topRow + page, m_fixedRows, maxTopRow());
+        break;
     case Qt::Key_Home: row = m_fixedRows; break;
     case Qt::Key_End: row = RowCount() - 1; break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    default: break;
     }
-    if (m_currentRow < 0 && event->key() != Qt::Key_End)
-        row = m_fixedRows; // the first key only makes a current cell
     moveCurrent(std::clamp(col, 0, ColCount() - 1), std::clamp(row, m_fixedRows, RowCount() - 1),
-                event->modifiers().testFlag(Qt::ShiftModifier));
+                extend && hasCurrent);
 }
 
 void StringGrid::moveCurrent(int col, int row, bool extend)
@@ -322,18 +368,30 @@ void StringGrid::moveCurrent(int col, int row, bool extend)
     m_currentRow = row;
     m_selection = {std::min(m_anchorCol, col), std::min(m_anchorRow, row), std::max(m_anchorCol, col),
                    std::max(m_anchorRow, row)};
-    scrollToShow(row);
+    scrollToShow(col, row);
     scheduleSync();
 }
 
-void StringGrid::scrollToShow(int row)
+void StringGrid::scrollToShow(int col, int row)
 {
-    if (row < m_fixedRows)
-        return;
-    if (row < m_topRow)
-        m_topRow = row;
-    else if (row >= m_topRow + VisibleRowCount())
-        m_topRow = std::clamp(row - VisibleRowCount() + 1, m_fixedRows, maxTopRow());
+    if (row >= m_fixedRows) {
+        if (row < m_topRow)
+            m_topRow = row;
+        else if (row >= m_topRow + std::max(VisibleRowCount(), 1))
+            m_topRow = std::clamp(row - std::max(VisibleRowCount(), 1) + 1, m_fixedRows, maxTopRow());
+    }
+    int left = 0;
+    for (int c = 0; c < col; ++c)
+        left += m_colWidths[std::size_t(c)];
+    const int right = left + ColWidth(col);
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int width = viewport()->width();
+    // Ranges are set by the next sync; until then the bar would clamp.
+    horizontal->setRange(0, std::max(horizontal->maximum(), std::max(0, totalWidth() - width)));
+    if (left < horizontal->value())
+        horizontal->setValue(left);
+    else if (right > horizontal->value() + width)
+        horizontal->setValue(std::min(left, right - width));
 }
 
 void StringGrid::focusInEvent(QFocusEvent *event)
@@ -368,7 +426,9 @@ void StringGrid::sync()
     QScrollBar *vertical = verticalScrollBar();
     const int scrollableRows = std::max(0, RowCount() - m_fixedRows);
     const int maxValue = std::max(0, scrollableRows - std::max(VisibleRowCount(), 1));
-    vertical->setRange(0, std::max(maxValue, m_topRow - m_fixedRows));
+    // A grid grown taller shows more rows at the bottom, never blank space.
+    m_topRow = std::clamp(m_topRow, m_fixedRows, m_fixedRows + maxValue);
+    vertical->setRange(0, maxValue);
     vertical->setPageStep(std::max(VisibleRowCount(), 1));
     vertical->setValue(m_topRow - m_fixedRows);
     QScrollBar *horizontal = horizontalScrollBar();

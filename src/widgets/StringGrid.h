@@ -3,7 +3,8 @@
 // settable row count with fixed rows at the top, a rectangular selection that
 // can be set to "nothing", a first visible row, point-to-cell mapping, a
 // mouse-up event, and owner drawing of each cell after the grid has prepared
-// font and brush. Rows are fixed-height and only visible cells are painted.
+// font and brush. Rows are fixed-height and only visible cells are painted, so
+// painting costs the same for ten rows or a million.
 
 #include "text/GridRows.h"
 
@@ -97,9 +98,13 @@ private:
     int totalWidth() const;
     int rowTop(int row) const;
     CellStates stateOf(int col, int row) const;
+    void paintRow(Canvas &canvas, int row, const QRect &dirty);
     void paintCell(Canvas &canvas, int col, int row, const QRect &rect, CellStates state);
+    // The cell under a point, or the nearest one when the point lies outside
+    // the cells (for dragging a selection past the grid's edges).
+    void nearestCell(QPoint at, int &col, int &row) const;
     void moveCurrent(int col, int row, bool extend);
-    void scrollToShow(int row);
+    void scrollToShow(int col, int row);
     // Scroll bars and repaint follow the grid's state once per pass of the
     // event loop, however many rows were added in between.
     void scheduleSync();
