@@ -12,10 +12,6 @@
 namespace unitlink {
 namespace {
 
-// Generous, so that a burst fits while the UI thread is busy; the kernel
-// caps it at its own maximum.
-constexpr int RECEIVE_BUFFER_REQUEST = 8 * 1024 * 1024;
-
 class BoundSource final : public DatagramSource
 {
 public:
@@ -57,7 +53,7 @@ public:
         const ssize_t size = ::recvfrom(m_socket.descriptor(), buffer.data(), buffer.size(),
                                         MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
         if (size < 0)
-            return -1;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? NOTHING_WAITING : -1;
         sender.address = from.sin_addr.s_addr;
         sender.port = ntohs(from.sin_port);
         return long(size);

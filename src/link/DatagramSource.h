@@ -11,6 +11,11 @@
 
 namespace unitlink {
 
+// What the bound socket asks for as its receive buffer: enough for a burst of
+// datagrams while the UI thread is busy. The kernel caps it at
+// net.core.rmem_max.
+inline constexpr int RECEIVE_BUFFER_REQUEST = 8 * 1024 * 1024;
+
 class DatagramSource
 {
 public:
@@ -23,9 +28,11 @@ public:
     virtual Wait wait(std::chrono::milliseconds limit) = 0;
     // Ends a wait in progress, or the next one, at once. Safe from any thread.
     virtual void wake() = 0;
-    // Reads one datagram into the buffer. Returns the datagram's full length
-    // (which may exceed the buffer; the rest is cut off), or -1 on an error.
+    // Reads one datagram into the buffer without waiting. Returns the
+    // datagram's full length (which may exceed the buffer; the rest is cut
+    // off), NOTHING_WAITING when no datagram is there, or -1 on an error.
     virtual long read(std::span<std::uint8_t> buffer, Endpoint &sender) = 0;
+    static constexpr long NOTHING_WAITING = -2;
     virtual std::uint16_t port() const = 0;
 };
 

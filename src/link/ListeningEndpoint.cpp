@@ -1,6 +1,6 @@
 #include "ListeningEndpoint.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace unitlink {
 namespace {
@@ -8,6 +8,33 @@ namespace {
 // After a failed wait, a short rest keeps a persistent fault from spinning the
 // CPU while the listener keeps trying.
 constexpr std::chrono::milliseconds FAILURE_REST{10};
+// After a wait reports a datagram, the listener reads on until the socket is
+// empty, at most this many before it hands them over: a burst then costs one
+// system call per datagram instead of two (another wait would only report
+// "ready" again), one lock and at most one wake-up of the UI thread per
+// batch, and the UI thread still hears of the start of a long burst at once.
+constexpr std::size_t READ_BATCH = 64;
+
+// Units answer from few addresses; their dotted text is made once per change
+// of sender rather than once per datagram.
+class SenderText
+{
+public:
+    const std::string &of(std::uint32_t address)
+    {
+        if (!m_known || address != m_address) {
+            m_text = dottedAddress(address);
+            m_address = address;
+            m_known = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_known = false;
+    std::uint32_t m_address = 0;
+    std::string m_text;
+};
 
 } // namespace
 
@@ -41,8 +68,11 @@ void ListeningEndpoint::setActive(bool active)
     m_source->wake();
     m_listener.join();
     m_source.reset();
+    m_taken.clear();
     const std::lock_guard lock(m_queueLock);
     m_queue.clear();
+    m_heldRecords = 0;
+    m_heldBytes = 0;
     m_deliveryAsked = false;
 }
 
@@ -53,13 +83,18 @@ void ListeningEndpoint::setDeliveryRequest(std::function<void()> request)
 
 std::optional<ReceivedDatagram> ListeningEndpoint::takeNext()
 {
-    const std::lock_guard lock(m_queueLock);
-    if (m_queue.empty()) {
-        m_deliveryAsked = false;
-        return std::nullopt;
+    if (m_taken.empty()) {
+        const std::lock_guard lock(m_queueLock);
+        if (m_queue.empty()) {
+            m_deliveryAsked = false;
+            return std::nullopt;
+        }
+        m_taken.swap(m_queue);
     }
-    ReceivedDatagram record = std::move(m_queue.front());
-    m_queue.pop_front();
+    ReceivedDatagram record = std::move(m_taken.front());
+    m_taken.pop_front();
+    --m_heldRecords;
+    m_heldBytes -= record.Data.size();
     return record;
 }
 
@@ -69,9 +104,18 @@ void ListeningEndpoint::setQueueLimit(std::size_t limit)
     m_queueLimit = limit;
 }
 
+void ListeningEndpoint::setQueueByteLimit(std::size_t bytes)
+{
+    const std::lock_guard lock(m_queueLock);
+    m_queueByteLimit = bytes;
+}
+
 void ListeningEndpoint::listen()
 {
     std::vector<std::uint8_t> buffer(DEFAULT_BUFFER_SIZE);
+    std::vector<ReceivedDatagram> batch;
+    batch.reserve(READ_BATCH);
+    SenderText senderText;
     while (!m_stopRequested) {
         const auto waited = m_source->wait(LISTEN_WAIT);
         if (waited == DatagramSource::Wait::Failed) {
@@ -79,31 +123,44 @@ void ListeningEndpoint::listen()
             std::this_thread::sleep_for(FAILURE_REST);
             continue;
         }
-        if (waited != DatagramSource::Wait::Ready || m_stopRequested)
+        if (waited != DatagramSource::Wait::Ready)
             continue;
-        Endpoint sender;
-        const long length = m_source->read(buffer, sender);
-        if (length < 0) {
-            ++m_readErrors;
-            continue;
+        while (batch.size() < READ_BATCH && !m_stopRequested) {
+            Endpoint sender;
+            const long length = m_source->read(buffer, sender);
+            if (length == DatagramSource::NOTHING_WAITING)
+                break;
+            if (length < 0) {
+                ++m_readErrors;
+                break;
+            }
+            // Longer datagrams are delivered cut to the buffer.
+            const auto kept = std::min<std::size_t>(std::size_t(length), buffer.size());
+            batch.push_back({Bytes(buffer.begin(), buffer.begin() + long(kept)), senderText.of(sender.address),
+                             sender.port, m_port});
         }
-        // Longer datagrams are delivered cut to the buffer.
-        const auto kept = std::min<std::size_t>(std::size_t(length), buffer.size());
-        append({Bytes(buffer.begin(), buffer.begin() + long(kept)), dottedAddress(sender.address), sender.port,
-                m_port});
+        append(batch);
     }
 }
 
-void ListeningEndpoint::append(ReceivedDatagram &&record)
+void ListeningEndpoint::append(std::vector<ReceivedDatagram> &records)
 {
+    if (records.empty())
+        return;
     {
         const std::lock_guard lock(m_queueLock);
-        if (m_queue.size() >= m_queueLimit) {
-            ++m_dropped;
-            return;
+        for (ReceivedDatagram &record : records) {
+            const std::size_t size = record.Data.size();
+            if (m_heldRecords >= m_queueLimit || m_heldBytes + size > m_queueByteLimit) {
+                ++m_dropped;
+                continue;
+            }
+            ++m_heldRecords;
+            m_heldBytes += size;
+            m_queue.push_back(std::move(record));
         }
-        m_queue.push_back(std::move(record));
     }
+    records.clear();
     if (!m_deliveryAsked.exchange(true) && m_deliveryRequest)
         m_deliveryRequest();
 }

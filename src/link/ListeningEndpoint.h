@@ -16,14 +16,22 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace unitlink {
 
 inline constexpr std::chrono::milliseconds LISTEN_WAIT{1000};
 inline constexpr std::size_t DEFAULT_BUFFER_SIZE = 8192;
-// A flood must not exhaust memory while the UI thread is busy: past this many
-// waiting records, new datagrams are dropped and counted.
+// A flood must not exhaust memory while the UI thread is busy. A datagram that
+// finds the endpoint holding this many records, or this many bytes of datagram
+// data, is dropped and counted; records count until the UI thread has been
+// handed them, whether still in the shared queue or already taken out of it.
+// Unit answers are at most 17 bytes, so for them only the record bound counts:
+// the byte bound meets a flood of long datagrams, 65536 records of 256 bytes
+// or 2048 of the longest. Together at most about 16 MiB of data and 6 MiB of
+// record overhead (about 96 bytes a record).
 inline constexpr std::size_t DEFAULT_QUEUE_LIMIT = 65536;
+inline constexpr std::size_t DEFAULT_QUEUE_BYTE_LIMIT = 16 * 1024 * 1024;
 
 class ListeningEndpoint final
 {
@@ -46,16 +54,19 @@ public:
     // posts a delivery to the UI thread; it must not block.
     void setDeliveryRequest(std::function<void()> request);
 
-    // UI thread: the oldest waiting record, if any.
+    // UI thread: the oldest waiting record, if any. Everything waiting is
+    // taken out of the shared queue at once, so that the lock is taken once
+    // per delivery rather than once per record.
     std::optional<ReceivedDatagram> takeNext();
 
     void setQueueLimit(std::size_t limit);
+    void setQueueByteLimit(std::size_t bytes);
     std::size_t droppedCount() const { return m_dropped.load(); }
     std::size_t readErrorCount() const { return m_readErrors.load(); }
 
 private:
     void listen();
-    void append(ReceivedDatagram &&record);
+    void append(std::vector<ReceivedDatagram> &records);
 
     const std::uint16_t m_defaultPort;
     const SourceFactory m_openSource;
@@ -67,7 +78,13 @@ private:
     std::function<void()> m_deliveryRequest;
     std::mutex m_queueLock;
     std::deque<ReceivedDatagram> m_queue;
+    std::deque<ReceivedDatagram> m_taken; // UI thread only: out of m_queue, not yet delivered
     std::size_t m_queueLimit = DEFAULT_QUEUE_LIMIT;
+    std::size_t m_queueByteLimit = DEFAULT_QUEUE_BYTE_LIMIT;
+    // Records and data bytes held in m_queue and m_taken together. Only the
+    // listener adds (under the lock) and only the UI thread takes away.
+    std::atomic<std::size_t> m_heldRecords{0};
+    std::atomic<std::size_t> m_heldBytes{0};
     std::atomic<bool> m_deliveryAsked{false};
     std::atomic<std::size_t> m_dropped{0};
     std::atomic<std::size_t> m_readErrors{0};

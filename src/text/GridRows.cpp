@@ -89,7 +89,10 @@ std::uint64_t GridRows::store(std::span<const std::string_view> texts)
         const Length length = Length(std::min(text.size(), MAX_TEXT));
         std::memcpy(at, &length, sizeof length);
         at += sizeof length;
-        std::memcpy(at, text.data(), length);
+        // An empty view may hold no pointer at all, and memcpy from null is
+        // undefined even for no bytes.
+        if (length != 0)
+            std::memcpy(at, text.data(), length);
         at += length;
     }
     m_usedInLastBlock += size;
