@@ -3,6 +3,7 @@
 #include "UnitEditDevice.h"
 #include "link/UnitMessage.h"
 #include "shell/ErrorBox.h"
+#include "shell/FormStorage.h"
 #include "text/Explode.h"
 #include "text/LogTime.h"
 #include "widgets/Anchors.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTime>
+#include <QDateTime>
 
 #include <array>
 
@@ -72,6 +73,9 @@ TForm1::TForm1(QWidget *parent)
     IdUDPServer1.setDeliveryRequest(
         [this] { QMetaObject::invokeMethod(this, &TForm1::deliverDatagrams, Qt::QueuedConnection); });
     IdUDPServer1.setActive(true);
+    JvFormStorage1 = new shell::FormStorage(this);
+    JvFormStorage1->setObjectName(QStringLiteral("JvFormStorage1"));
+    JvFormStorage1->setCentredByDefault(true);
     m_instanceCheck = JvAppInstances1->check();
 }
 
@@ -198,8 +202,12 @@ void TForm1::ADD_LOG(const QString &unitIp, const QString &port, const QString &
 {
     Log_Grid->setRowCount(Log_Grid->RowCount() + 1);
     const int row = Log_Grid->RowCount() - 2;
-    const std::array<QString, LOG_COLUMNS> texts{formatLogTime(QTime::currentTime(), m_timeSeparator), unitIp,
-                                                 port, message};
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_logTimeSecond) {
+        m_logTimeSecond = second;
+        m_logTimeText = formatLogTime(QDateTime::fromSecsSinceEpoch(second).time(), m_timeSeparator);
+    }
+    const std::array<QString, LOG_COLUMNS> texts{m_logTimeText, unitIp, port, message};
     Log_Grid->setRow(row, texts);
     const int visibleRows = Log_Grid->height() / Log_Grid->DefaultRowHeight();
     if (Log_Grid->RowCount() > visibleRows)

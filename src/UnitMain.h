@@ -18,6 +18,9 @@
 class QLabel;
 class QPushButton;
 class TForm2;
+namespace shell {
+class FormStorage;
+}
 namespace widgets {
 class Anchors;
 class Canvas;
@@ -70,6 +73,8 @@ public:
     unitlink::ListeningEndpoint IdUDPServer1{unitlink::LISTEN_PORT};
     unitlink::SendingEndpoint IdUDPClient1;
 
+    // Restores the window's placement at its first show, saves it on close.
+    shell::FormStorage *JvFormStorage1 = nullptr;
     // Declared last of the components: its check is the last step of the
     // initialisation.
     shell::AppInstances *JvAppInstances1 = nullptr;
@@ -90,6 +95,10 @@ private:
     widgets::Anchors *m_anchors = nullptr;
     std::unordered_set<std::string> m_listedUnits;
     QChar m_timeSeparator;
+    // The log's time text, made once per second: formatting the local time
+    // for every row would cost more than the rest of the row.
+    qint64 m_logTimeSecond = -1;
+    QString m_logTimeText;
     shell::InstanceCheck m_instanceCheck = shell::InstanceCheck::Primary;
     bool m_deliveriesOpen = false;
     bool m_delivering = false;

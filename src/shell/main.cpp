@@ -5,7 +5,6 @@
 #include "UnitEditDevice.h"
 #include "UnitMain.h"
 #include "shell/ErrorBox.h"
-#include "shell/ScreenPlacement.h"
 
 #include <QApplication>
 
@@ -29,7 +28,6 @@ int main(int argc, char *argv[])
     Form1->setEditDevice(Form2);
     Form1->openDeliveries();
 
-    shell::centreOnScreen(*Form1);
     Form1->show();
     return app.exec();
 }

@@ -5,9 +5,12 @@
 #include "UnitEditDevice.h"
 #include "UnitMain.h"
 #include "shell/ErrorBox.h"
+#include "shell/SettingsFormat.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -15,6 +18,9 @@
 struct AppFixture {
     AppFixture()
     {
+        // A fresh settings store for each fixture: no placement from an
+        // earlier test moves or resizes the window.
+        QSettings::setPath(shell::typedSettingsFormat(), QSettings::UserScope, settingsFolder.path());
         shell::setErrorBoxPresenter([this](const QString &title, const QString &text) {
             boxTitles << title;
             boxTexts << text;
@@ -47,6 +53,7 @@ struct AppFixture {
         return texts;
     }
 
+    QTemporaryDir settingsFolder;
     std::unique_ptr<TForm1> form1;
     TForm2 *form2 = nullptr;
     QStringList boxTitles;
