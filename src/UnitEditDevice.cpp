@@ -18,7 +18,9 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <array>
 #include <thread>
+#include <utility>
 
 using namespace unitlink;
 using shell::runHandler;
@@ -69,6 +71,18 @@ widgets::IpAddressEdit *makeAddressField(QWidget *parent, const char *name, int 
     return field;
 }
 
+// Text from a unit is shown whole, even past the typing limit. QLineEdit
+// undoes only an edit that makes acceptable text unacceptable, so text set
+// without the validator counts as acceptable, and typing still cannot
+// lengthen it.
+void showUntypedText(QLineEdit &edit, const QString &text)
+{
+    const QValidator *typingLimit = edit.validator();
+    edit.setValidator(nullptr);
+    edit.setText(text);
+    edit.setValidator(typingLimit);
+}
+
 QCheckBox *makeCheckBox(QWidget *parent, const char *name, int top)
 {
     auto *box = new QCheckBox(QString::fromLatin1(name), parent);
@@ -79,6 +93,8 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, int top)
     palette.setColor(QPalette::Window, PALE_YELLOW);
     box->setPalette(palette);
     box->setAutoFillBackground(true);
+    // Check boxes fill with the button colour; the pale yellow is the window's.
+    box->setBackgroundRole(QPalette::Window);
     return box;
 }
 
@@ -229,7 +245,7 @@ void TForm2::applyAnswer(const ReceiveBuffer &answer)
     switch (answer.code()) {
     case MSG_DHCP: DHCP->setChecked(answer.flag()); break;
     case MSG_NTP_ENABLE: NTP->setChecked(answer.flag()); break;
-    case MSG_HOSTNAME: HOSTNAME->setText(QString::fromLatin1(answer.hostName())); break;
+    case MSG_HOSTNAME: showUntypedText(*HOSTNAME, QString::fromLatin1(answer.hostName())); break;
     case MSG_GATEWAY: setAddress(GW_ADDRESS); break;
     case MSG_NETMASK: setAddress(MASK_ADDRESS); break;
     case MSG_IP: setAddress(IP_ADDRESS); break;
@@ -239,37 +255,28 @@ void TForm2::applyAnswer(const ReceiveBuffer &answer)
     }
 }
 
-void TForm2::sendSetting(const std::string &destination, const Bytes &message)
-{
-    m_mainWindow.IdUDPClient1.SendDatagram(destination, UNIT_PORT, message);
-}
-
 void TForm2::JvXPButton3Click()
 {
-    auto &client = m_mainWindow.IdUDPClient1;
     const std::string broadcast(BROADCAST_ADDRESS);
-
-    client.setActive(false);
     const bool dhcpOn = DHCP->isChecked();
-    // DHCP on is the one setting addressed to the target alone.
-    sendSetting(dhcpOn ? IP_ADDRESS->text().toStdString() : broadcast, buildFlag(MSG_DHCP, dhcpOn));
-    client.setActive(true);
-    blockingPause(SETTING_PAUSE);
-    client.setActive(false);
-    sendSetting(broadcast, buildFlag(MSG_NTP_ENABLE, NTP->isChecked()));
-    client.setActive(true);
-    blockingPause(SETTING_PAUSE);
-    client.setActive(false);
-    sendSetting(broadcast, buildHostName(HOSTNAME->text().toLatin1().toStdString()));
-    client.setActive(true);
-    blockingPause(SETTING_PAUSE);
-
-    const std::pair<widgets::IpAddressEdit *, std::uint8_t> addressSettings[] = {
-        {GW_ADDRESS, MSG_GATEWAY}, {MASK_ADDRESS, MSG_NETMASK}, {IP_ADDRESS, MSG_IP}, {NTP_ADDRESS, MSG_NTP_SERVER}};
-    for (const auto &[field, code] : addressSettings) {
-        const widgets::Octets octets = field->octets();
+    // No event is processed until the last message has gone, so the fields
+    // cannot change in between: building all seven first sends what building
+    // each one just before its turn would. DHCP on is the one setting that
+    // goes to the target alone.
+    const std::pair<std::string, Bytes> settings[] = {
+        {dhcpOn ? IP_ADDRESS->text().toStdString() : broadcast, buildFlag(MSG_DHCP, dhcpOn)},
+        {broadcast, buildFlag(MSG_NTP_ENABLE, NTP->isChecked())},
+        {broadcast, buildHostName(HOSTNAME->text().toLatin1().toStdString())},
+        {broadcast, buildAddress(MSG_GATEWAY, GW_ADDRESS->octets())},
+        {broadcast, buildAddress(MSG_NETMASK, MASK_ADDRESS->octets())},
+        {broadcast, buildAddress(MSG_IP, IP_ADDRESS->octets())},
+        {broadcast, buildAddress(MSG_NTP_SERVER, NTP_ADDRESS->octets())},
+    };
+    auto &client = m_mainWindow.IdUDPClient1;
+    for (const auto &[destination, message] : settings) {
+        // A socket of its own for each message: each leaves from a new port.
         client.setActive(false);
-        sendSetting(broadcast, buildAddress(code, octets));
+        client.SendDatagram(destination, UNIT_PORT, message);
         client.setActive(true);
         blockingPause(SETTING_PAUSE);
     }

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <array>
 #include <chrono>
 
 class QCheckBox;
@@ -62,7 +61,6 @@ protected:
 
 private:
     void createControls();
-    void sendSetting(const std::string &destination, const unitlink::Bytes &message);
 
     TForm1 &m_mainWindow;
 };

@@ -184,6 +184,7 @@ void TForm1::FormShow()
 {
     IdUDPServer1.setActive(true);
     Unit_Grid->setRowCount(1);
+    m_listedUnits.clear();
     Log_Grid->setRowCount(1);
     NoSelection = {-1, -1, -1, -1};
     Log_Grid->setSelection(NoSelection);

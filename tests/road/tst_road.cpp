@@ -1,0 +1,214 @@
+// The typical road, end to end: the program and three simulated units in one
+// private network. Find the units, choose one, read its settings, change them
+// and write them back; the simulator's log and state file show what arrived.
+
+#include "AppFixture.h"
+#include "SimFixture.h"
+#include "TestBytes.h"
+#include "UdpPeer.h"
+#include "link/UnitMessage.h"
+#include "widgets/IpAddressEdit.h"
+#include "widgets/MaskedEdit.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <signal.h>
+
+using namespace unitlink;
+
+namespace {
+
+const QString PROGRAM_ADDRESS = QStringLiteral("127.0.0.1");
+const QString BROADCAST = QStringLiteral("255.255.255.255");
+const QString CHOSEN_UNIT = QStringLiteral("127.0.0.3");
+
+// One datagram the simulator received from the program, from its log line:
+// "12:00:00.123  RECV  127.0.0.1:40000  -> UNIT-2 127.0.0.3  QUERY DHCP | 7B 65 7D"
+// or, for a broadcast, "-> 255.255.255.255 > UNIT-2".
+struct Received {
+    QString sentTo;
+    quint16 fromPort = 0;
+    QString hex;
+};
+
+QList<Received> receivedFromProgram(const QString &log)
+{
+    static const QRegularExpression line(QStringLiteral(
+        R"(^\S+  RECV  ([\d.]+):(\d+)\s+-> (255\.255\.255\.255|\S+ ([\d.]+)) .*\| ([0-9A-F ]+)$)"));
+    QList<Received> received;
+    for (const QString &text : log.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch() || match.captured(1) != PROGRAM_ADDRESS)
+            continue;
+        const QString sentTo = match.captured(4).isEmpty() ? match.captured(3) : match.captured(4);
+        received.append({sentTo, quint16(match.captured(2).toUInt()), match.captured(5).trimmed()});
+    }
+    return received;
+}
+
+QStringList destinationsAndBytes(const QList<Received> &received)
+{
+    QStringList texts;
+    for (const Received &datagram : received)
+        texts << datagram.sentTo + QStringLiteral(" ") + datagram.hex;
+    return texts;
+}
+
+QStringList unitState(const QHash<QString, QString> &state, int unit)
+{
+    QStringList texts;
+    for (const char *key : {"dhcp", "ntp", "hostname", "ip", "netmask", "gateway", "ntp_server", "mac"})
+        texts << QString::fromLatin1(key) + QLatin1Char('=') + state.value(QStringLiteral("unit%1.%2").arg(unit).arg(QLatin1String(key)));
+    return texts;
+}
+
+QStringList dialogFields(const TForm2 &dialog)
+{
+    return {dialog.DHCP->isChecked() ? QStringLiteral("dhcp=on") : QStringLiteral("dhcp=off"),
+            dialog.NTP->isChecked() ? QStringLiteral("ntp=on") : QStringLiteral("ntp=off"),
+            QStringLiteral("hostname=") + dialog.HOSTNAME->text(),
+            QStringLiteral("ip=") + dialog.IP_ADDRESS->text(),
+            QStringLiteral("netmask=") + dialog.MASK_ADDRESS->text(),
+            QStringLiteral("gateway=") + dialog.GW_ADDRESS->text(),
+            QStringLiteral("ntp_server=") + dialog.NTP_ADDRESS->text(),
+            QStringLiteral("mac=") + dialog.MAC_ADDRESS->text()};
+}
+
+// Steps run inside the dialog's modal loop. A failed check there ends the
+// steps early; the dialog is then closed, so that the test can report it
+// instead of waiting for a click that never comes.
+class InsideModal final
+{
+public:
+    explicit InsideModal(QDialog &dialog)
+        : m_dialog(dialog)
+    {
+    }
+    ~InsideModal()
+    {
+        if (m_dialog.isVisible())
+            m_dialog.reject();
+    }
+
+private:
+    QDialog &m_dialog;
+};
+
+} // namespace
+
+class TestRoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findReadAndWriteAUnit();
+};
+
+void TestRoad::findReadAndWriteAUnit()
+{
+    QTemporaryDir folder;
+    const QString stateFile = folder.filePath(QStringLiteral("units.state"));
+    simtest::SimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--units"), QStringLiteral("3"), QStringLiteral("--state-file"), stateFile}),
+             qPrintable(sim.errors()));
+    AppFixture app;
+    TForm1 &form1 = *app.form1;
+    TForm2 &form2 = *app.form2;
+
+    // Discovery: the three units in the order of their answers.
+    QTest::mouseClick(form1.JvXPButton1, Qt::LeftButton);
+    QTRY_COMPARE(form1.Unit_Grid->RowCount(), 4);
+    QCOMPARE(app.unitRow(0), (QStringList{"127.0.0.2", "33334", "33333"}));
+    QCOMPARE(app.unitRow(1), (QStringList{"127.0.0.3", "33334", "33333"}));
+    QCOMPARE(app.unitRow(2), (QStringList{"127.0.0.4", "33334", "33333"}));
+    // A unit that answers again, here to someone else's discovery, is logged
+    // but not listed twice.
+    UdpPeer("127.0.0.50").sendTo(CHOSEN_UNIT.toStdString(), UNIT_PORT, buildDiscovery());
+    QTRY_COMPARE(form1.Log_Grid->RowCount(), 5);
+    QCOMPARE(form1.Unit_Grid->RowCount(), 4);
+    QCOMPARE(app.logRow(0)[3], QStringLiteral("UNIT-1"));
+    QCOMPARE(app.logRow(1)[3], QStringLiteral("UNIT-2"));
+    QCOMPARE(app.logRow(2)[3], QStringLiteral("UNIT-3"));
+    QCOMPARE(app.logRow(3).mid(1), (QStringList{CHOSEN_UNIT, "33334", "UNIT-2"}));
+
+    // Choosing the second unit.
+    QTest::mouseClick(form1.Unit_Grid->viewport(), Qt::LeftButton, {}, form1.Unit_Grid->CellRect(0, 1).center());
+    QCOMPARE(form2.IP_ADDRESS->text(), CHOSEN_UNIT);
+    QVERIFY(form1.JvXPButton6->isEnabled());
+
+    // Reading and writing, inside the modal dialog.
+    bool setTargetPressed = false;
+    QTimer::singleShot(0, &form2, [&] {
+        const InsideModal closesOnFailure(form2);
+        QCOMPARE(QApplication::activeModalWidget(), &form2);
+        const QStringList unit2{"dhcp=off",           "ntp=on",           "hostname=unit2",
+                                "ip=127.0.0.3",       "netmask=255.0.0.0", "gateway=127.0.0.1",
+                                "ntp_server=127.0.0.1", "mac=02-00-7F-00-00-03"};
+        QTRY_COMPARE(dialogFields(form2), unit2);
+
+        for (QCheckBox *box : {form2.DHCP, form2.NTP}) {
+            const QPoint onTheBox(box->height() / 2, box->height() / 2);
+            QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
+        }
+        form2.HOSTNAME->setFocus();
+        form2.HOSTNAME->selectAll();
+        QTest::keyClicks(form2.HOSTNAME, QStringLiteral("road-unit"));
+        form2.GW_ADDRESS->setText(QStringLiteral("127.0.0.254"));
+        form2.MASK_ADDRESS->setText(QStringLiteral("255.255.0.0"));
+        form2.NTP_ADDRESS->setText(QStringLiteral("127.0.0.123"));
+        QTest::mouseClick(form2.JvXPButton3, Qt::LeftButton);
+        setTargetPressed = true;
+    });
+    QTest::mouseClick(form1.JvXPButton6, Qt::LeftButton);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(setTargetPressed);
+    QVERIFY(!form2.isVisible());
+    QVERIFY(form1.IdUDPServer1.isActive());
+    QVERIFY(form1.JvXPButton6->isEnabled());
+    QCOMPARE(form1.Unit_Grid->RowCount(), 4);
+    // Answers that came while the dialog showed went to it, not to the log.
+    QCOMPARE(form1.Log_Grid->RowCount(), 5);
+
+    // The chosen unit took every setting; the others kept theirs.
+    const QStringList written{"dhcp=on",          "ntp=off",             "hostname=road-unit",
+                              "ip=127.0.0.3",     "netmask=255.255.0.0", "gateway=127.0.0.254",
+                              "ntp_server=127.0.0.123", "mac=02-00-7F-00-00-03"};
+    QTRY_COMPARE(unitState(simtest::readState(stateFile), 2), written);
+    const auto state = simtest::readState(stateFile);
+    QCOMPARE(state.value(QStringLiteral("unit1.hostname")), QStringLiteral("unit1"));
+    QCOMPARE(state.value(QStringLiteral("unit3.hostname")), QStringLiteral("unit3"));
+
+    QCOMPARE(sim.stop(SIGTERM), 0);
+    const QList<Received> received = receivedFromProgram(sim.output());
+    const QString unit = CHOSEN_UNIT + QLatin1Char(' ');
+    const QString all = BROADCAST + QLatin1Char(' ');
+    const QStringList expected{
+        all + "7B C8 7D",
+        unit + "7B 65 7D", unit + "7B 66 7D", unit + "7B 67 7D", unit + "7B 6E 7D",
+        unit + "7B 6F 7D", unit + "7B 70 7D", unit + "7B 71 7D", unit + "7B 72 7D",
+        unit + "7B 01 7D 01",
+        all + "7B 02 7D 00",
+        all + "7B 03 7D 72 6F 61 64 2D 75 6E 69 74 00",
+        all + "7B 0A 7D 7F 00 00 FE",
+        all + "7B 0B 7D FF FF 00 00",
+        all + "7B 0C 7D 7F 00 00 03",
+        all + "7B 0E 7D 7F 00 00 7B",
+    };
+    QVERIFY2(destinationsAndBytes(received) == expected, qPrintable(sim.output()));
+    // The queries share one socket; each setting message has a socket of its own.
+    for (int query = 2; query <= 8; ++query)
+        QCOMPARE(received[query].fromPort, received[1].fromPort);
+    for (int setting = 9; setting <= 15; ++setting)
+        QVERIFY(received[setting].fromPort != received[setting - 1].fromPort);
+
+    qInfo().noquote() << "simulator's log of the road:\n" + sim.output();
+}
+
+QTEST_MAIN(TestRoad)
+#include "tst_road.moc"
