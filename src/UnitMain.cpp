@@ -18,6 +18,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <chrono>
 
 using namespace unitlink;
 using shell::runHandler;
@@ -29,6 +30,9 @@ constexpr int LOG_COLUMNS = 4;
 constexpr int UNIT_COLUMNS = 3;
 // The message column takes what the other three leave, less this margin.
 constexpr int LOG_MESSAGE_MARGIN = 20;
+// How long one delivery may hold the UI thread before it yields to the event
+// loop.
+constexpr std::chrono::milliseconds DELIVERY_SLICE{20};
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
 {
@@ -162,8 +166,17 @@ void TForm1::deliverDatagrams()
     if (!m_deliveriesOpen || m_delivering)
         return;
     m_delivering = true;
-    while (auto datagram = IdUDPServer1.takeNext())
+    // A flood must not hold the UI thread: after a slice, the rest waits for
+    // the next pass of the event loop, behind the clicks and paints that came
+    // meanwhile. The order of the datagrams stays as it was.
+    const auto sliceEnd = std::chrono::steady_clock::now() + DELIVERY_SLICE;
+    while (auto datagram = IdUDPServer1.takeNext()) {
         runHandler([&] { IdUDPServer1UDPRead(*datagram); });
+        if (std::chrono::steady_clock::now() >= sliceEnd) {
+            QMetaObject::invokeMethod(this, &TForm1::deliverDatagrams, Qt::QueuedConnection);
+            break;
+        }
+    }
     m_delivering = false;
 }
 

@@ -62,6 +62,8 @@ public:
     void setQueueLimit(std::size_t limit);
     void setQueueByteLimit(std::size_t bytes);
     std::size_t droppedCount() const { return m_dropped.load(); }
+    // Records waiting for the UI thread, in the queue or taken out of it.
+    std::size_t heldCount() const { return m_heldRecords.load(); }
     std::size_t readErrorCount() const { return m_readErrors.load(); }
 
 private:

@@ -7,9 +7,11 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <queue>
+#include <thread>
 
 using namespace unitlink;
 using namespace std::chrono_literals;
@@ -29,6 +31,9 @@ public:
             m_changed.notify_all();
         });
     }
+    // The listener calls the request until it has stopped; the watch is made
+    // after the endpoint and so goes first.
+    ~DeliveryWatch() { m_endpoint.setActive(false); }
 
     std::optional<ReceivedDatagram> next(std::chrono::milliseconds timeout = 3000ms)
     {
@@ -83,6 +88,33 @@ private:
     int m_failedReads = 0;
 };
 
+// Another thread sends to the listening port as fast as it can while it lives.
+class Flood
+{
+public:
+    Flood()
+        : m_sender([this] {
+            // A refused send ends the flood; the test then misses datagrams.
+            try {
+                const UdpPeer peer;
+                for (std::uint8_t i = 0; m_sending; ++i)
+                    peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
+            } catch (const std::exception &) {
+            }
+        })
+    {
+    }
+    ~Flood()
+    {
+        m_sending = false;
+        m_sender.join();
+    }
+
+private:
+    std::atomic<bool> m_sending{true};
+    std::thread m_sender;
+};
+
 } // namespace
 
 class TestEndpoints : public QObject
@@ -98,7 +130,10 @@ private Q_SLOTS:
     void secondBindFails();
     void activatingTwiceKeepsSocketAndThread();
     void stopDropsWhatIsQueued();
+    void queueLimitDropsAndCounts_data();
     void queueLimitDropsAndCounts();
+    void recordsCountUntilHandedOut();
+    void stopWhileDatagramsArrive();
     void listenerSurvivesFailures();
     void sendsExactBytesToDestination_data();
     void sendsExactBytesToDestination();
@@ -230,18 +265,87 @@ void TestEndpoints::stopDropsWhatIsQueued()
     again.setActive(true);
 }
 
+void TestEndpoints::queueLimitDropsAndCounts_data()
+{
+    QTest::addColumn<int>("recordLimit");
+    QTest::addColumn<int>("byteLimit");
+    QTest::addColumn<QList<int>>("sizes"); // sent while nobody takes records
+    QTest::addColumn<QList<int>>("kept");  // which of them are delivered
+
+    const int noByteLimit = int(DEFAULT_QUEUE_BYTE_LIMIT);
+    QTest::newRow("3 records") << 3 << noByteLimit << QList<int>{2, 2, 2, 2, 2} << QList<int>{0, 1, 2};
+    QTest::newRow("3000 bytes") << int(DEFAULT_QUEUE_LIMIT) << 3000 << QList<int>{1000, 1000, 1000, 1000, 1000}
+                                << QList<int>{0, 1, 2};
+    QTest::newRow("2500 bytes: a shorter one still fits")
+        << int(DEFAULT_QUEUE_LIMIT) << 2500 << QList<int>{1000, 1000, 1000, 400, 200} << QList<int>{0, 1, 3};
+}
+
 void TestEndpoints::queueLimitDropsAndCounts()
+{
+    QFETCH(int, recordLimit);
+    QFETCH(int, byteLimit);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<int>, kept);
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    endpoint.setQueueLimit(std::size_t(recordLimit));
+    endpoint.setQueueByteLimit(std::size_t(byteLimit));
+    endpoint.setActive(true);
+    const UdpPeer peer;
+    for (int i = 0; i < sizes.size(); ++i) {
+        ByteVector bytes(std::size_t(sizes[i]), 0x41);
+        bytes[1] = std::uint8_t(i);
+        peer.sendTo("127.0.0.1", LISTEN_PORT, bytes);
+    }
+    // In each row the last datagram is dropped, so all have been read by then.
+    QTRY_COMPARE(endpoint.droppedCount(), std::size_t(sizes.size() - kept.size()));
+    for (const int index : kept) {
+        const auto record = watch.next();
+        QVERIFY(record);
+        QCOMPARE(record->Data.at(1), std::uint8_t(index));
+    }
+    QVERIFY(!endpoint.takeNext());
+}
+
+void TestEndpoints::recordsCountUntilHandedOut()
 {
     ListeningEndpoint endpoint(LISTEN_PORT);
     DeliveryWatch watch(endpoint);
     endpoint.setQueueLimit(3);
     endpoint.setActive(true);
     const UdpPeer peer;
-    for (std::uint8_t i = 0; i < 5; ++i)
+    for (std::uint8_t i = 0; i < 4; ++i)
+        peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
+    QTRY_COMPARE(endpoint.droppedCount(), 1u);
+    // Taking one moves all three out of the shared queue at once; the two not
+    // yet handed out still take room.
+    const auto first = watch.next();
+    QVERIFY(first);
+    QCOMPARE(first->Data.at(1), 0);
+    for (std::uint8_t i = 4; i < 6; ++i)
         peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
     QTRY_COMPARE(endpoint.droppedCount(), 2u);
-    for (std::uint8_t i = 0; i < 3; ++i)
-        QCOMPARE(watch.next()->Data.at(1), i);
+    for (const std::uint8_t index : {1, 2, 4}) {
+        const auto record = watch.next();
+        QVERIFY(record);
+        QCOMPARE(record->Data.at(1), index);
+    }
+    QVERIFY(!endpoint.takeNext());
+}
+
+void TestEndpoints::stopWhileDatagramsArrive()
+{
+    const Flood flood;
+    ListeningEndpoint endpoint(LISTEN_PORT);
+    DeliveryWatch watch(endpoint);
+    for (int round = 0; round < 20; ++round) {
+        endpoint.setActive(true);
+        QVERIFY(watch.next());
+        const auto started = std::chrono::steady_clock::now();
+        endpoint.setActive(false);
+        QVERIFY(std::chrono::steady_clock::now() - started < LISTEN_WAIT);
+        QVERIFY(!endpoint.takeNext());
+    }
 }
 
 void TestEndpoints::listenerSurvivesFailures()

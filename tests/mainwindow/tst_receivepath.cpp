@@ -32,6 +32,7 @@ private Q_SLOTS:
     void realDatagramsAreLogged();
     void datagramsWaitWhileTheUiThreadIsBusy();
     void nothingIsDeliveredBeforeBothWindowsExist();
+    void aFloodDoesNotHoldBackAClick();
 
 private:
     std::unique_ptr<AppFixture> m_app;
@@ -138,6 +139,34 @@ void TestReceivePath::nothingIsDeliveredBeforeBothWindowsExist()
     form.setEditDevice(&dialog);
     form.openDeliveries();
     QTRY_COMPARE(form.Log_Grid->RowCount(), 2);
+}
+
+void TestReceivePath::aFloodDoesNotHoldBackAClick()
+{
+    TForm1 &form = *m_app->form1;
+    // Enough that handling all of it takes well over one delivery slice.
+    constexpr std::size_t flood = 150000;
+    form.IdUDPServer1.setQueueLimit(flood);
+    std::size_t waiting = 0;
+    int rowsWhenClicked = -1;
+    QTimer::singleShot(0, &form, [&] {
+        // The UI thread is busy while the flood arrives, so all of it waits.
+        const UdpPeer sender("127.0.0.9");
+        for (std::size_t i = 0; i < flood; ++i)
+            sender.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, 1});
+        // Sleeps, not event processing: nothing may be delivered yet.
+        std::size_t seen = 0;
+        while ((waiting = form.IdUDPServer1.heldCount()) != seen || waiting == 0) {
+            seen = waiting;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Posted behind the delivery that the first datagram asked for.
+        QMetaObject::invokeMethod(
+            &form, [&] { rowsWhenClicked = form.Log_Grid->RowCount() - 1; }, Qt::QueuedConnection);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(form.Log_Grid->RowCount() - 1 == int(waiting) && waiting > 0, 20000);
+    QVERIFY(rowsWhenClicked > 0);
+    QVERIFY2(rowsWhenClicked < int(waiting), qPrintable(QStringLiteral("%1 of %2").arg(rowsWhenClicked).arg(waiting)));
 }
 
 QTEST_MAIN(TestReceivePath)

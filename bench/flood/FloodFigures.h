@@ -1,0 +1,39 @@
+#pragma once
+// What one flood run measured, the limits it is held to, and their printing
+// as "name: value" lines.
+
+#include "FloodSender.h"
+#include "SystemFigures.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace flood {
+
+struct FloodFigures {
+    int seconds = 0;
+    int senders = 0;
+    bool dialogShowing = false;
+    SentCounts sent;
+    UdpCounters udp;
+    std::size_t endpointDropped = 0;
+    std::size_t stillHeld = 0;
+    std::size_t logged = 0;
+    std::size_t unitsListed = 0;
+    std::vector<double> clickMs;
+    std::size_t baselineBytes = 0;
+    std::size_t peakBytes = 0;
+
+    std::size_t handled() const;
+    double worstClickMs() const;
+    // Posted clicks were all handled within the limit.
+    bool responsive() const;
+    // The baseline, the event log's budget per row and the datagram queue's
+    // bound together.
+    std::size_t memoryBudget() const;
+    bool withinBudget() const { return peakBytes <= memoryBudget(); }
+
+    void print() const;
+};
+
+} // namespace flood
