@@ -8,7 +8,7 @@
 // first octet first; bytes 4 and 5 its port, high byte first; the rest the
 // datagram, cut to the listener's buffer as the listener cuts it.
 
-#include "LoopbackOnly.h"
+#include "link/LoopbackOnly.h"
 #include "WindowInvariants.h"
 
 #include "UnitEditDevice.h"
@@ -134,7 +134,7 @@ void endRound()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    if (!onlyLoopbackInterface()) {
+    if (!unitlink::onlyLoopbackInterface()) {
         std::fprintf(stderr, "fuzz_receive: a network other than loopback is present; run it in scripts/in-netns\n");
         std::exit(2);
     }

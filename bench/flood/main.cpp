@@ -17,12 +17,12 @@
 
 #include "UnitEditDevice.h"
 #include "UnitMain.h"
+#include "link/LoopbackOnly.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
 
-#include <net/if.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,18 +47,6 @@ constexpr auto SENDER_GRACE = 10s;
 // nothing read and nothing waiting ends the run.
 constexpr auto DRAIN_QUIET = 500ms;
 constexpr auto DRAIN_LIMIT = 30s;
-
-bool onlyLoopbackInterface()
-{
-    struct if_nameindex *const interfaces = ::if_nameindex();
-    if (!interfaces)
-        return false;
-    bool onlyLoopback = true;
-    for (const struct if_nameindex *entry = interfaces; entry->if_index != 0; ++entry)
-        onlyLoopback = onlyLoopback && std::string_view(entry->if_name) == "lo";
-    ::if_freenameindex(interfaces);
-    return onlyLoopback;
-}
 
 // Runs the event loop until `done` holds or `limit` has passed.
 template<typename Done>
@@ -134,7 +122,7 @@ flood::FloodFigures runFlood(int seconds, bool dialogShowing)
 
 int main(int argc, char *argv[])
 {
-    if (!onlyLoopbackInterface()) {
+    if (!unitlink::onlyLoopbackInterface()) {
         std::fprintf(stderr, "pellar-flood: a network other than loopback is present; run it in scripts/in-netns\n");
         return 2;
     }

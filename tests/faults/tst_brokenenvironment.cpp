@@ -4,9 +4,9 @@
 // through the single-instance guard, which answers a second start), and not
 // end with the runtime's error box.
 
+#include "ProgramStarts.h"
+
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,24 +17,6 @@ namespace {
 const QString STARTUP_BOX = QStringLiteral("Anwendungsfehler");
 const QString OPEN_FAILED_BOX = QStringLiteral("Unable to open key 'Software\\kelvra\\LUMA-KIT\\Form1'");
 const QString ASKED_TO_FRONT = QStringLiteral("asked for this window");
-
-QString programPath()
-{
-    return qEnvironmentVariable("PELLAR_BUILD_DIR") + QStringLiteral("/pellar-udp");
-}
-
-// Each start in a private network of its own, so that the second start gets
-// past the binding and meets the guard.
-QString inNetns()
-{
-    return QStringLiteral(PELLAR_SOURCE_DIR "/scripts/in-netns");
-}
-
-bool listensOn33333(qint64 pid)
-{
-    QFile table(QStringLiteral("/proc/%1/net/udp").arg(pid));
-    return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
-}
 
 } // namespace
 
@@ -50,10 +32,8 @@ private Q_SLOTS:
     void programRunsAnyway();
 
 private:
-    std::unique_ptr<QProcess> start(const QProcessEnvironment &environment);
-
     std::unique_ptr<QTemporaryDir> m_home;
-    std::vector<std::unique_ptr<QProcess>> m_started;
+    std::unique_ptr<ProgramStarts> m_starts;
 };
 
 void TestBrokenEnvironment::init()
@@ -61,28 +41,13 @@ void TestBrokenEnvironment::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     QFile::setPermissions(m_home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_starts = std::make_unique<ProgramStarts>();
 }
 
 void TestBrokenEnvironment::cleanup()
 {
-    for (auto &process : m_started) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    m_started.clear();
+    m_starts.reset();
     m_home.reset();
-}
-
-std::unique_ptr<QProcess> TestBrokenEnvironment::start(const QProcessEnvironment &environment)
-{
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment);
-    process->start(inNetns(), {programPath()});
-    if (!process->waitForStarted())
-        return nullptr;
-    return process;
 }
 
 void TestBrokenEnvironment::programRunsAnyway_data()
@@ -126,13 +91,14 @@ void TestBrokenEnvironment::programRunsAnyway()
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // Where the fallbacks for a missing runtime folder go: ours, not /tmp.
     environment.insert(QStringLiteral("TMPDIR"), m_home->path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    auto first = start(environment);
+    // Each start in a private network of its own, so that the second start
+    // gets past the binding and meets the guard.
+    QProcess *first = m_starts->start(programPath(), environment, true);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
 
-    auto second = start(environment);
+    QProcess *second = m_starts->start(programPath(), environment, true);
     QVERIFY(second);
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(second->exitCode(), 0);
@@ -143,7 +109,6 @@ void TestBrokenEnvironment::programRunsAnyway()
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY2(!errors.contains(STARTUP_BOX), qPrintable(errors));
     QVERIFY2(errors.contains(OPEN_FAILED_BOX) == openFailedBox, qPrintable(errors));
-    m_started.push_back(std::move(first));
 }
 
 QTEST_GUILESS_MAIN(TestBrokenEnvironment)

@@ -1,8 +1,8 @@
 // Real starts of the program: the binding of the listening port and the
 // single-instance guard between processes.
 
-#include <QFile>
-#include <QProcess>
+#include "ProgramStarts.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,26 +13,6 @@ namespace {
 
 const QString BIND_TEXT =
     QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.");
-
-QString programPath()
-{
-    return qEnvironmentVariable("PELLAR_BUILD_DIR") + QStringLiteral("/pellar-udp");
-}
-
-QString inNetns()
-{
-    return QStringLiteral(PELLAR_SOURCE_DIR "/scripts/in-netns");
-}
-
-// Whether the process has a UDP socket bound to port 33333 in its own
-// network namespace.
-bool listensOn33333(qint64 pid)
-{
-    QFile table(QStringLiteral("/proc/%1/net/udp").arg(pid));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    return table.readAll().contains(":8235 ");
-}
 
 } // namespace
 
@@ -50,11 +30,10 @@ private Q_SLOTS:
     void killedInstanceDoesNotRejectTheNextStart();
 
 private:
-    // Starts the program; in a namespace of its own when isolated.
-    std::unique_ptr<QProcess> start(const QString &program, bool isolated);
+    QProcess *start(const QString &program, bool isolated);
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::vector<std::unique_ptr<QProcess>> m_started;
+    std::unique_ptr<ProgramStarts> m_starts;
 };
 
 void TestStartup::init()
@@ -62,47 +41,33 @@ void TestStartup::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     QFile::setPermissions(m_home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_starts = std::make_unique<ProgramStarts>();
 }
 
 void TestStartup::cleanup()
 {
-    for (auto &process : m_started) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    m_started.clear();
+    m_starts.reset();
     m_home.reset();
 }
 
-std::unique_ptr<QProcess> TestStartup::start(const QString &program, bool isolated)
+QProcess *TestStartup::start(const QString &program, bool isolated)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The instances share one private runtime folder; the settings store is a
     // temporary one, never the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("HOME"), m_home->path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(environment);
-    if (isolated)
-        process->start(inNetns(), {program});
-    else
-        process->start(program, {});
-    if (!process->waitForStarted())
-        return nullptr;
-    return process;
+    return m_starts->start(program, environment, isolated);
 }
 
 void TestStartup::secondStartEndsAtTheBinding()
 {
-    auto first = start(programPath(), false);
+    QProcess *first = start(programPath(), false);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
 
-    auto second = start(programPath(), false);
+    QProcess *second = start(programPath(), false);
     QVERIFY(second);
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
@@ -115,18 +80,17 @@ void TestStartup::secondStartEndsAtTheBinding()
     // The running instance is left as it was.
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(!QString::fromUtf8(first->readAllStandardError()).contains(QStringLiteral("asked for this window")));
-    m_started.push_back(std::move(first));
 }
 
 void TestStartup::guardRejectsAStartThatGotPastTheBinding()
 {
-    auto first = start(programPath(), true);
+    QProcess *first = start(programPath(), true);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
 
     // In a network of its own, the second start binds its port, and only the
     // guard stands in its way.
-    auto second = start(programPath(), true);
+    QProcess *second = start(programPath(), true);
     QVERIFY(second);
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(second->exitCode(), 0);
@@ -135,7 +99,6 @@ void TestStartup::guardRejectsAStartThatGotPastTheBinding()
                                   .contains(QStringLiteral("asked for this window")),
                               qPrintable(firstErrors + QString::fromUtf8(second->readAllStandardError())), 5000);
     QCOMPARE(first->state(), QProcess::Running);
-    m_started.push_back(std::move(first));
 }
 
 void TestStartup::copiesInTwoFoldersDoNotSeeEachOther()
@@ -146,31 +109,28 @@ void TestStartup::copiesInTwoFoldersDoNotSeeEachOther()
     QVERIFY(QFile::copy(programPath(), copyA));
     QVERIFY(QFile::copy(programPath(), copyB));
 
-    auto first = start(copyA, true);
+    QProcess *first = start(copyA, true);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
-    auto second = start(copyB, true);
+    QProcess *second = start(copyB, true);
     QVERIFY(second);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(second->processId()), 10000);
     QVERIFY(!second->waitForFinished(1000));
     QCOMPARE(first->state(), QProcess::Running);
-    m_started.push_back(std::move(first));
-    m_started.push_back(std::move(second));
 }
 
 void TestStartup::killedInstanceDoesNotRejectTheNextStart()
 {
-    auto first = start(programPath(), true);
+    QProcess *first = start(programPath(), true);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
     ::kill(pid_t(first->processId()), SIGKILL);
     QVERIFY(first->waitForFinished(5000));
 
-    auto next = start(programPath(), true);
+    QProcess *next = start(programPath(), true);
     QVERIFY(next);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
     QVERIFY(!next->waitForFinished(1000));
-    m_started.push_back(std::move(next));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

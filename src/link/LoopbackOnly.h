@@ -1,11 +1,13 @@
 #pragma once
-// The fuzz target sends a discovery broadcast when it empties the unit list.
-// That must never reach a real network, so it runs only where loopback is the
-// one interface: the private namespace of scripts/in-netns.
+// Tools that flood or fuzz the program send broadcasts that must never reach a
+// real network, so they run only where loopback is the one interface: the
+// private namespace of scripts/in-netns.
 
 #include <net/if.h>
 
 #include <string_view>
+
+namespace unitlink {
 
 inline bool onlyLoopbackInterface()
 {
@@ -18,3 +20,5 @@ inline bool onlyLoopbackInterface()
     ::if_freenameindex(interfaces);
     return onlyLoopback;
 }
+
+} // namespace unitlink
