@@ -2,10 +2,11 @@
 
 #include "UnitMain.h"
 #include "shell/ErrorBox.h"
-#include "shell/ScreenPlacement.h"
+#include "shell/PlacementGeometry.h"
 #include "widgets/DesignFont.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MaskedEdit.h"
+#include "widgets/PushButton.h"
 #include "widgets/StyledShape.h"
 
 #include <QCheckBox>
@@ -49,17 +50,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QPoint at, const QFont &
     label->move(at);
     label->adjustSize();
     return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    // Neither Enter nor Escape presses a button of this dialog.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 widgets::IpAddressEdit *makeAddressField(QWidget *parent, const char *name, int top)
@@ -152,9 +142,9 @@ void TForm2::createControls()
         QRegularExpression(QStringLiteral("^.{0,%1}$").arg(HOSTNAME_TYPING_LIMIT)), HOSTNAME));
     HOSTNAME->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
 
-    JvXPButton3 = makeButton(this, "JvXPButton3", QStringLiteral("Set Target"), {223, 5, 110, 21});
-    JvXPButton1 = makeButton(this, "JvXPButton1", QStringLiteral("Reload"), {224, 32, 110, 21});
-    JvXPButton4 = makeButton(this, "JvXPButton4", QStringLiteral("Cancel"), {223, 61, 110, 21});
+    JvXPButton3 = widgets::makePushButton(this, "JvXPButton3", QStringLiteral("Set Target"), {223, 5, 110, 21});
+    JvXPButton1 = widgets::makePushButton(this, "JvXPButton1", QStringLiteral("Reload"), {224, 32, 110, 21});
+    JvXPButton4 = widgets::makePushButton(this, "JvXPButton4", QStringLiteral("Cancel"), {223, 61, 110, 21});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -182,7 +172,7 @@ void TForm2::setVisible(bool visible)
 {
     // Centred on the screen, not over the main window.
     if (visible && !isVisible())
-        shell::centreOnScreen(*this);
+        shell::centreOnPrimaryScreen(*this);
     QDialog::setVisible(visible);
 }
 

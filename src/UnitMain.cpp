@@ -11,6 +11,7 @@
 #include "widgets/DesignFont.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MaskedEdit.h"
+#include "widgets/PushButton.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,15 +34,6 @@ constexpr int LOG_MESSAGE_MARGIN = 20;
 // How long one delivery may hold the UI thread before it yields to the event
 // loop.
 constexpr std::chrono::milliseconds DELIVERY_SLICE{20};
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 widgets::StringGrid *makeGrid(QWidget *parent, const char *name, QRect geometry, std::initializer_list<int> widths)
 {
@@ -99,10 +91,10 @@ void TForm1::createControls()
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    JvXPButton1 = makeButton(this, "JvXPButton1", QStringLiteral("Broadcast for TORVIK"), {8, 3, 113, 46});
-    JvXPButton6 = makeButton(this, "JvXPButton6", QStringLiteral("Setup Unit"), {127, 2, 106, 47});
+    JvXPButton1 = widgets::makePushButton(this, "JvXPButton1", QStringLiteral("Broadcast for TORVIK"), {8, 3, 113, 46});
+    JvXPButton6 = widgets::makePushButton(this, "JvXPButton6", QStringLiteral("Setup Unit"), {127, 2, 106, 47});
     JvXPButton6->setEnabled(false);
-    JvXPButton2 = makeButton(this, "JvXPButton2", QStringLiteral("clear Log"), {620, 48, 80, 21});
+    JvXPButton2 = widgets::makePushButton(this, "JvXPButton2", QStringLiteral("clear Log"), {620, 48, 80, 21});
     Unit_Grid = makeGrid(this, "Unit_Grid", {8, 72, 273, 233}, {132, 58, 58});
     Log_Grid = makeGrid(this, "Log_Grid", {288, 72, 411, 233}, {57, 85, 53, 195});
 
