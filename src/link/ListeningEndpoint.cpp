@@ -11,8 +11,7 @@ constexpr std::chrono::milliseconds FAILURE_REST{10};
 // After a wait reports a datagram, the listener reads on until the socket is
 // empty, at most this many before it hands them over: a burst then costs one
 // system call per datagram instead of two (another wait would only report
-// "ready" again), one lock and at most one wake-up of the UI thread per
-// batch, and the UI thread still hears of the start of a long burst at once.
+// "ready" again) and one lock per batch.
 constexpr std::size_t READ_BATCH = 64;
 
 // Units answer from few addresses; their dotted text is made once per change
@@ -116,15 +115,25 @@ void ListeningEndpoint::listen()
     std::vector<ReceivedDatagram> batch;
     batch.reserve(READ_BATCH);
     SenderText senderText;
+    // Whether records are queued that no delivery has been asked for yet,
+    // and since when.
+    bool undelivered = false;
+    std::chrono::steady_clock::time_point undeliveredSince{};
+    const auto handOver = [&] {
+        if (undelivered)
+            requestDelivery();
+        undelivered = false;
+    };
     while (!m_stopRequested) {
-        const auto waited = m_source->wait(LISTEN_WAIT);
-        if (waited == DatagramSource::Wait::Failed) {
-            ++m_readErrors;
-            std::this_thread::sleep_for(FAILURE_REST);
+        const auto waited = m_source->wait(undelivered ? QUIET_BEFORE_DELIVERY : LISTEN_WAIT);
+        if (waited != DatagramSource::Wait::Ready) {
+            handOver();
+            if (waited == DatagramSource::Wait::Failed) {
+                ++m_readErrors;
+                std::this_thread::sleep_for(FAILURE_REST);
+            }
             continue;
         }
-        if (waited != DatagramSource::Wait::Ready)
-            continue;
         while (batch.size() < READ_BATCH && !m_stopRequested) {
             Endpoint sender;
             const long length = m_source->read(buffer, sender);
@@ -139,14 +148,21 @@ void ListeningEndpoint::listen()
             batch.push_back({Bytes(buffer.begin(), buffer.begin() + long(kept)), senderText.of(sender.address),
                              sender.port, m_port});
         }
-        append(batch);
+        const auto now = std::chrono::steady_clock::now();
+        if (append(batch) && !undelivered) {
+            undelivered = true;
+            undeliveredSince = now;
+        }
+        if (undelivered && now - undeliveredSince >= LONGEST_DELIVERY_DELAY)
+            handOver();
     }
 }
 
-void ListeningEndpoint::append(std::vector<ReceivedDatagram> &records)
+bool ListeningEndpoint::append(std::vector<ReceivedDatagram> &records)
 {
     if (records.empty())
-        return;
+        return false;
+    bool queued = false;
     {
         const std::lock_guard lock(m_queueLock);
         for (ReceivedDatagram &record : records) {
@@ -158,9 +174,15 @@ void ListeningEndpoint::append(std::vector<ReceivedDatagram> &records)
             ++m_heldRecords;
             m_heldBytes += size;
             m_queue.push_back(std::move(record));
+            queued = true;
         }
     }
     records.clear();
+    return queued;
+}
+
+void ListeningEndpoint::requestDelivery()
+{
     if (!m_deliveryAsked.exchange(true) && m_deliveryRequest)
         m_deliveryRequest();
 }

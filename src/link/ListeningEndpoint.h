@@ -22,6 +22,13 @@ namespace unitlink {
 
 inline constexpr std::chrono::milliseconds LISTEN_WAIT{1000};
 inline constexpr std::size_t DEFAULT_BUFFER_SIZE = 8192;
+// The UI thread is asked to deliver once the socket has been quiet this long,
+// not while a burst is still arriving: on a machine with few cores it would
+// take CPU time from the listener just when the socket's buffer fills, and the
+// kernel would drop datagrams. A person cannot see the delay.
+inline constexpr std::chrono::milliseconds QUIET_BEFORE_DELIVERY{1};
+// A flood that never pauses is still handed over after this long.
+inline constexpr std::chrono::milliseconds LONGEST_DELIVERY_DELAY{50};
 // A flood must not exhaust memory while the UI thread is busy. A datagram that
 // finds the endpoint holding this many records, or this many bytes of datagram
 // data, is dropped and counted; records count until the UI thread has been
@@ -50,8 +57,10 @@ public:
     std::uint16_t port() const { return m_port; }
 
     // Called on the listener thread when records wait and no delivery has been
-    // asked for since the last takeNext() found the queue empty. The owner
-    // posts a delivery to the UI thread; it must not block.
+    // asked for since the last takeNext() found the queue empty, once the
+    // socket has been quiet for QUIET_BEFORE_DELIVERY or records have waited
+    // LONGEST_DELIVERY_DELAY. The owner posts a delivery to the UI thread; it
+    // must not block.
     void setDeliveryRequest(std::function<void()> request);
 
     // UI thread: the oldest waiting record, if any. Everything waiting is
@@ -68,7 +77,9 @@ public:
 
 private:
     void listen();
-    void append(std::vector<ReceivedDatagram> &records);
+    // Queues what the limits allow; true if anything was queued.
+    bool append(std::vector<ReceivedDatagram> &records);
+    void requestDelivery();
 
     const std::uint16_t m_defaultPort;
     const SourceFactory m_openSource;

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +30,7 @@ public:
         endpoint.setDeliveryRequest([this] {
             const std::lock_guard lock(m_lock);
             ++m_requests;
+            m_heldAtRequests.push_back(m_endpoint.heldCount());
             m_changed.notify_all();
         });
     }
@@ -48,11 +51,20 @@ public:
         }
     }
 
+    // How many records the endpoint held at each delivery request so far.
+    std::vector<std::size_t> heldAtRequests(std::chrono::milliseconds wait = 0ms)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait_for(lock, wait, [&] { return m_requests > 0; });
+        return m_heldAtRequests;
+    }
+
 private:
     ListeningEndpoint &m_endpoint;
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_requests = 0;
+    std::vector<std::size_t> m_heldAtRequests;
 };
 
 // A source that fails its waits and reads before it lets real datagrams by.
@@ -86,6 +98,52 @@ private:
     std::unique_ptr<DatagramSource> m_real;
     int m_failedWaits = 0;
     int m_failedReads = 0;
+};
+
+// Hands out `count` datagrams {"{", n} as fast as they are read, then nothing;
+// with count 0 it never runs dry. `readTime` is what each read takes.
+class ScriptedSource final : public DatagramSource
+{
+public:
+    ScriptedSource(std::size_t count, std::chrono::microseconds readTime)
+        : m_count(count)
+        , m_readTime(readTime)
+    {
+    }
+    Wait wait(std::chrono::milliseconds limit) override
+    {
+        if (more())
+            return Wait::Ready;
+        std::unique_lock lock(m_lock);
+        return m_wakeUp.wait_for(lock, limit, [&] { return m_woken; }) ? Wait::Woken : Wait::TimedOut;
+    }
+    void wake() override
+    {
+        const std::lock_guard lock(m_lock);
+        m_woken = true;
+        m_wakeUp.notify_all();
+    }
+    long read(std::span<std::uint8_t> buffer, Endpoint &sender) override
+    {
+        if (!more())
+            return NOTHING_WAITING;
+        std::this_thread::sleep_for(m_readTime);
+        buffer[0] = OPEN_BRACE;
+        buffer[1] = std::uint8_t(m_handedOut++);
+        sender = {htonl(INADDR_LOOPBACK), 4000};
+        return 2;
+    }
+    std::uint16_t port() const override { return LISTEN_PORT; }
+
+private:
+    bool more() const { return m_count == 0 || m_handedOut < m_count; }
+
+    const std::size_t m_count;
+    const std::chrono::microseconds m_readTime;
+    std::size_t m_handedOut = 0;
+    std::mutex m_lock;
+    std::condition_variable m_wakeUp;
+    bool m_woken = false;
 };
 
 // Another thread sends to the listening port as fast as it can while it lives.
@@ -135,6 +193,8 @@ private Q_SLOTS:
     void recordsCountUntilHandedOut();
     void stopWhileDatagramsArrive();
     void listenerSurvivesFailures();
+    void burstIsHandedOverWhenItEnds();
+    void endlessFloodIsStillHandedOver();
     void sendsExactBytesToDestination_data();
     void sendsExactBytesToDestination();
     void socketLifecycle();
@@ -364,6 +424,35 @@ void TestEndpoints::listenerSurvivesFailures()
         QCOMPARE(record->Data.at(1), i);
     }
     QCOMPARE(endpoint.readErrorCount(), 5u);
+}
+
+void TestEndpoints::burstIsHandedOverWhenItEnds()
+{
+    // Longer than one read batch, so that it is queued in several steps; the
+    // UI thread is asked once, when the whole burst is there.
+    static constexpr std::size_t BURST = 200;
+    ListeningEndpoint endpoint(LISTEN_PORT, [](std::uint16_t) { return std::make_unique<ScriptedSource>(BURST, 0us); });
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    QCOMPARE(watch.heldAtRequests(3000ms), std::vector<std::size_t>{BURST});
+    for (std::size_t i = 0; i < BURST; ++i) {
+        const auto record = watch.next();
+        QVERIFY(record);
+        QCOMPARE(record->Data.at(1), std::uint8_t(i));
+    }
+    QVERIFY(!endpoint.takeNext());
+}
+
+void TestEndpoints::endlessFloodIsStillHandedOver()
+{
+    // The source never goes quiet; the UI thread must hear of it all the same.
+    ListeningEndpoint endpoint(LISTEN_PORT, [](std::uint16_t) { return std::make_unique<ScriptedSource>(0, 100us); });
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    QCOMPARE(watch.heldAtRequests(3000ms).size(), 1u);
+    const auto record = watch.next();
+    QVERIFY(record);
+    QCOMPARE(record->Data.at(1), 0);
 }
 
 void TestEndpoints::sendsExactBytesToDestination_data()
