@@ -1,31 +1,31 @@
 #pragma once
-// Both windows wired as start-up wires them, shown on the offscreen platform.
-// The main window binds the listening port, so only one may exist at a time.
+// The program as a start makes it, its main window shown on the offscreen
+// platform. The session binds the listening port, so only one may exist at a
+// time.
 
-#include "UnitEditDevice.h"
-#include "UnitMain.h"
+#include "core/session/UnitSession.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStart.h"
 
 #include <QCoreApplication>
-
-#include <memory>
 
 namespace bench {
 
 struct BenchWindows {
     BenchWindows()
-        : form1(std::make_unique<TForm1>())
+        : program(ui::startProgram())
+        , session(*program.session)
+        , mainWindow(*program.mainWindow)
     {
-        form2 = new TForm2(*form1, form1.get());
-        form1->setEditDevice(form2);
-        form1->openDeliveries();
-        form1->show();
+        mainWindow.show();
         QCoreApplication::processEvents();
     }
 
-    int loggedRows() const { return form1->Log_Grid->RowCount() - 1; }
+    std::size_t loggedRows() const { return session.eventLog().size(); }
 
-    std::unique_ptr<TForm1> form1;
-    TForm2 *form2 = nullptr;
+    ui::RunningProgram program;
+    core::UnitSession &session;
+    ui::MainWindow &mainWindow;
 };
 
 } // namespace bench

@@ -2,9 +2,9 @@
 
 #include "BenchWindows.h"
 #include "BurstSender.h"
-#include "link/DatagramSocket.h"
-#include "link/ListeningEndpoint.h"
-#include "link/UnitMessage.h"
+#include "core/net/DatagramSocket.h"
+#include "core/net/ListeningEndpoint.h"
+#include "core/message/UnitMessage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -105,13 +105,13 @@ private:
 
 BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice)
 {
-    unitlink::DatagramSocket socket;
-    socket.bindAny(unitlink::LISTEN_PORT);
+    core::DatagramSocket socket;
+    socket.bindAny(core::LISTEN_PORT);
     const int receiveBuffer = applyReceiveBuffer(socket.descriptor(), choice);
 
     BurstSender sender(datagrams);
     BurstWatch watch(datagrams);
-    std::vector<std::uint8_t> buffer(unitlink::DEFAULT_BUFFER_SIZE);
+    std::vector<std::uint8_t> buffer(core::DEFAULT_BUFFER_SIZE);
     std::size_t received = 0;
     long lastSequence = -1;
     bool inOrder = true;
@@ -128,7 +128,7 @@ BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice)
             continue;
         const auto at = Clock::now();
         const auto name = std::string_view(reinterpret_cast<const char *>(buffer.data()), std::size_t(size))
-                              .substr(unitlink::HEAD_SIZE);
+                              .substr(core::HEAD_SIZE);
         const long sequence = sequenceOf(name);
         inOrder = inOrder && sequence > lastSequence;
         lastSequence = sequence;
@@ -139,10 +139,9 @@ BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice)
 
 BurstResult logBurst(BenchWindows &windows, std::size_t datagrams, BufferChoice choice)
 {
-    TForm1 &form = *windows.form1;
-    form.JvXPButton2Click();
+    windows.mainWindow.clearLog();
     QCoreApplication::processEvents();
-    const int fd = findSocketBoundTo(unitlink::LISTEN_PORT);
+    const int fd = findSocketBoundTo(core::LISTEN_PORT);
     if (fd < 0)
         throw std::runtime_error("the listening endpoint holds no socket");
     const int receiveBuffer = applyReceiveBuffer(fd, choice);
@@ -155,14 +154,13 @@ BurstResult logBurst(BenchWindows &windows, std::size_t datagrams, BufferChoice 
     sender.start();
     while (!watch.over(sender)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        watch.progressed(std::size_t(windows.loggedRows()), Clock::now());
+        watch.progressed(windows.loggedRows(), Clock::now());
     }
 
     bool inOrder = true;
     long lastSequence = -1;
-    constexpr int MESSAGE_COLUMN = 3;
-    for (int row = 0; row < windows.loggedRows(); ++row) {
-        const long sequence = sequenceOf(form.Log_Grid->Cells(MESSAGE_COLUMN, row).toStdString());
+    for (std::size_t row = 0; row < windows.loggedRows(); ++row) {
+        const long sequence = sequenceOf(windows.session.eventLog().at(row).message);
         inOrder = inOrder && sequence > lastSequence;
         lastSequence = sequence;
     }

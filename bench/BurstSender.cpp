@@ -1,6 +1,6 @@
 #include "BurstSender.h"
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <netinet/in.h>
 
@@ -41,16 +41,16 @@ std::string BurstSender::unitName(std::size_t sequence)
 void BurstSender::send()
 {
     // Made before the clock starts: the burst itself is only sendto calls.
-    std::vector<unitlink::Bytes> messages;
+    std::vector<core::Bytes> messages;
     messages.reserve(m_datagrams);
     for (std::size_t i = 0; i < m_datagrams; ++i) {
         const std::string name = unitName(i);
-        messages.push_back(unitlink::buildMessage(
-            unitlink::MSG_DISCOVER, std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size())));
+        messages.push_back(core::buildMessage(
+            core::MSG_DISCOVER, std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size())));
     }
-    const unitlink::Endpoint listener{htonl(INADDR_LOOPBACK), unitlink::LISTEN_PORT};
+    const core::Endpoint listener{htonl(INADDR_LOOPBACK), core::LISTEN_PORT};
     m_startedAt = Clock::now();
-    for (const unitlink::Bytes &message : messages) {
+    for (const core::Bytes &message : messages) {
         try {
             m_socket.sendTo(listener, message);
         } catch (const std::exception &) {

@@ -3,7 +3,7 @@
 // over loopback as fast as it can, on a thread of its own. Each answer's name
 // carries its sequence number, so that the order of arrival can be checked.
 
-#include "link/DatagramSocket.h"
+#include "core/net/DatagramSocket.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +37,7 @@ private:
     void send();
 
     const std::size_t m_datagrams;
-    unitlink::DatagramSocket m_socket;
+    core::DatagramSocket m_socket;
     std::thread m_thread;
     Clock::time_point m_startedAt;
     std::size_t m_refused = 0;

@@ -1,7 +1,8 @@
 #include "LogBench.h"
 
 #include "ProcessMemory.h"
-#include "UnitMain.h"
+#include "BenchWindows.h"
+#include "core/net/ReceivedDatagram.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -12,51 +13,52 @@
 namespace bench {
 namespace {
 
-// Enough distinct texts that no row repeats its neighbour, few enough that
-// making them costs nothing inside the timed loop.
+// Enough distinct senders that no row repeats its neighbour, few enough that
+// making their datagrams costs nothing inside the timed loop.
 constexpr std::size_t TEXT_VARIANTS = 256;
 
-struct LogTexts {
-    std::array<QString, TEXT_VARIANTS> addresses;
-    std::array<QString, TEXT_VARIANTS> ports;
-    std::array<QString, TEXT_VARIANTS> names;
-
-    LogTexts()
-    {
-        for (std::size_t i = 0; i < TEXT_VARIANTS; ++i) {
-            addresses[i] = QStringLiteral("192.168.%1.%2").arg(100 + i % 100).arg(100 + i % 156);
-            ports[i] = QString::number(50000 + i);
-            names[i] = QStringLiteral("UNIT-%1").arg(i, 7, 10, QLatin1Char('0'));
-        }
+// Discovery answers from as many units, each with its name: every row carries
+// a message, and the unit list stops growing early.
+std::vector<core::ReceivedDatagram> unitAnswers()
+{
+    std::vector<core::ReceivedDatagram> answers(TEXT_VARIANTS);
+    for (std::size_t i = 0; i < TEXT_VARIANTS; ++i) {
+        core::ReceivedDatagram &answer = answers[i];
+        const std::string name = "UNIT-" + std::to_string(1'000'000 + i).substr(1);
+        answer.bytes = core::buildMessage(core::MSG_DISCOVER, std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size()));
+        answer.senderAddress = core::Ipv4Address(core::Octets{192, 168, std::uint8_t(100 + i % 100), std::uint8_t(100 + i % 156)});
+        answer.senderPort = std::uint16_t(50000 + i);
+        answer.localPort = core::LISTEN_PORT;
     }
-};
+    return answers;
+}
 
-void addRows(TForm1 &form, const LogTexts &texts, std::size_t rows, std::size_t batchRows)
+void addRows(core::UnitSession &session, const std::vector<core::ReceivedDatagram> &answers, std::size_t rows,
+             std::size_t batchRows)
 {
     for (std::size_t done = 0; done < rows;) {
         const std::size_t batchEnd = std::min(rows, done + batchRows);
-        for (; done < batchEnd; ++done) {
-            const std::size_t i = done % TEXT_VARIANTS;
-            form.ADD_LOG(texts.addresses[i], texts.ports[i], texts.names[i]);
-        }
+        for (; done < batchEnd; ++done)
+            session.handleDatagram(answers[done % answers.size()]);
         QCoreApplication::processEvents();
     }
 }
 
 } // namespace
 
-LogFigures measureLog(TForm1 &form, std::size_t rows, std::size_t batchRows)
+LogFigures measureLog(BenchWindows &windows, std::size_t rows, std::size_t batchRows)
 {
-    const LogTexts texts;
+    core::UnitSession &session = windows.session;
+    const std::vector<core::ReceivedDatagram> answers = unitAnswers();
     // The first rows set up fonts, locale and painting; that is not per row.
     constexpr std::size_t WARM_UP_ROWS = 1000;
-    addRows(form, texts, WARM_UP_ROWS, batchRows);
-    form.JvXPButton2Click();
+    addRows(session, answers, WARM_UP_ROWS, batchRows);
+    windows.mainWindow.clearLog();
     QCoreApplication::processEvents();
 
     const std::size_t residentBefore = residentBytes();
     const auto start = std::chrono::steady_clock::now();
-    addRows(form, texts, rows, batchRows);
+    addRows(session, answers, rows, batchRows);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const std::size_t residentAfter = residentBytes();
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-class TForm1;
+struct BenchWindows;
 
 namespace bench {
 
@@ -11,9 +11,9 @@ struct LogFigures {
     double rowsPerSecond = 0;
 };
 
-// Appends rows through ADD_LOG in batches and lets the event loop run after
+// Appends rows through appendLogRow in batches and lets the event loop run after
 // each batch, as deliveries do. The texts are as long as the receive handler
 // ever writes: a 15-character address, a 5-digit port, a 12-character name.
-LogFigures measureLog(TForm1 &form, std::size_t rows, std::size_t batchRows);
+LogFigures measureLog(BenchWindows &windows, std::size_t rows, std::size_t batchRows);
 
 } // namespace bench

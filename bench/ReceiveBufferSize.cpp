@@ -1,6 +1,6 @@
 #include "ReceiveBufferSize.h"
 
-#include "link/DatagramSource.h"
+#include "core/net/DatagramSource.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -50,7 +50,7 @@ int applyReceiveBuffer(int fd, BufferChoice choice)
     if (choice == BufferChoice::KernelDefault)
         askReceiveBuffer(fd, kernelDefaultReceiveBuffer() / 2); // the kernel doubles it back
     else
-        askReceiveBuffer(fd, unitlink::RECEIVE_BUFFER_REQUEST);
+        askReceiveBuffer(fd, core::RECEIVE_BUFFER_REQUEST);
     return receiveBufferSize(fd);
 }
 

@@ -31,7 +31,7 @@ using bench::printFigure;
 void measureLog()
 {
     bench::BenchWindows windows;
-    const bench::LogFigures figures = bench::measureLog(*windows.form1, LOG_ROWS, LOG_BATCH_ROWS);
+    const bench::LogFigures figures = bench::measureLog(windows, LOG_ROWS, LOG_BATCH_ROWS);
     printFigure("log_rows", LOG_ROWS);
     printFigure("log_batch_rows", LOG_BATCH_ROWS);
     printFigure("log_bytes_per_row", figures.bytesPerRow, 1);
@@ -48,7 +48,7 @@ void printBursts(const char *name, const BurstSeries &series, const std::string 
 bool measureBursts()
 {
     bench::BenchWindows windows;
-    unitlink::ListeningEndpoint &listener = windows.form1->IdUDPServer1;
+    core::ListeningEndpoint &listener = windows.session.listeningEndpoint();
     BurstSeries loggedDefault(BURST_DATAGRAMS), loggedLarge(BURST_DATAGRAMS);
     BurstSeries bareDefault(BURST_DATAGRAMS), bareLarge(BURST_DATAGRAMS);
     // Rounds alternate between the two receivers so that both meet the same

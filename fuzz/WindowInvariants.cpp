@@ -1,11 +1,12 @@
 #include "WindowInvariants.h"
 
-#include "UnitEditDevice.h"
-#include "UnitMain.h"
-#include "link/UnitMessage.h"
-#include "widgets/IpAddressEdit.h"
-#include "widgets/MaskedEdit.h"
-#include "widgets/StringGrid.h"
+#include "core/message/UnitMessage.h"
+#include "ui/ListTexts.h"
+#include "ui/MainWindow.h"
+#include "ui/UnitSettingsDialog.h"
+#include "ui/widgets/IpAddressEdit.h"
+#include "ui/widgets/MaskedEdit.h"
+#include "ui/widgets/TextGrid.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,8 +23,8 @@ constexpr int PORT_LIMIT = 5;    // 65535
 constexpr int LOG_TIME_LIMIT = 8; // hh:nn:ss
 constexpr int MAC_TEXT_SIZE = 17;
 
-enum UnitColumn { UNIT_IP, UNIT_SOURCE_PORT, UNIT_LOCAL_PORT, UNIT_COLUMNS };
-enum LogColumn { LOG_TIME, LOG_IP, LOG_PORT, LOG_MESSAGE, LOG_COLUMNS };
+using ui::EventLogTexts;
+using ui::UnitListTexts;
 
 bool isDecimal(const QString &text, int maxDigits, int maxValue)
 {
@@ -59,19 +60,19 @@ QString cellName(const char *grid, int col, int row, const QString &text)
 }
 
 // Rows 0 to n-2 filled (their first column never empty), row n-1 empty.
-Violation shapeViolation(const char *name, const widgets::StringGrid &grid)
+Violation shapeViolation(const char *name, const ui::TextGrid &grid)
 {
-    const int rows = grid.RowCount();
+    const int rows = grid.rowCount();
     if (rows < 1)
         return QStringLiteral("%1 has %2 rows").arg(QLatin1String(name)).arg(rows);
-    if (grid.FixedRows() != 0)
-        return QStringLiteral("%1 has %2 fixed rows").arg(QLatin1String(name)).arg(grid.FixedRows());
-    for (int col = 0; col < grid.ColCount(); ++col)
-        if (!grid.Cells(col, rows - 1).isEmpty())
+    if (grid.fixedRowCount() != 0)
+        return QStringLiteral("%1 has %2 fixed rows").arg(QLatin1String(name)).arg(grid.fixedRowCount());
+    for (int col = 0; col < grid.columnCount(); ++col)
+        if (!grid.cell(col, rows - 1).isEmpty())
             return QStringLiteral("%1 trailing row not empty: ").arg(QLatin1String(name))
-                + cellName(name, col, rows - 1, grid.Cells(col, rows - 1));
+                + cellName(name, col, rows - 1, grid.cell(col, rows - 1));
     for (int row = 0; row < rows - 1; ++row)
-        if (grid.Cells(0, row).isEmpty())
+        if (grid.cell(0, row).isEmpty())
             return QStringLiteral("%1 row %2 of %3 empty before the trailing row")
                 .arg(QLatin1String(name))
                 .arg(row)
@@ -79,90 +80,91 @@ Violation shapeViolation(const char *name, const widgets::StringGrid &grid)
     return std::nullopt;
 }
 
-QString rowText(const widgets::StringGrid &grid, int row)
+QString rowText(const ui::TextGrid &grid, int row)
 {
     QStringList texts;
-    for (int col = 0; col < grid.ColCount(); ++col)
-        texts << grid.Cells(col, row);
+    for (int col = 0; col < grid.columnCount(); ++col)
+        texts << grid.cell(col, row);
     return texts.join(u'|');
 }
 
-QString dialogText(const TForm2 &dialog)
+QString dialogText(const ui::UnitSettingsDialog &dialog)
 {
-    return QStringList{dialog.IP_ADDRESS->text(),
-                       dialog.MASK_ADDRESS->text(),
-                       dialog.GW_ADDRESS->text(),
-                       dialog.NTP_ADDRESS->text(),
-                       dialog.HOSTNAME->text(),
-                       dialog.MAC_ADDRESS->text(),
-                       QString::number(dialog.DHCP->isChecked()),
-                       QString::number(dialog.NTP->isChecked())}
+    return QStringList{dialog.ipEdit->text(),
+                       dialog.netmaskEdit->text(),
+                       dialog.gatewayEdit->text(),
+                       dialog.ntpServerEdit->text(),
+                       dialog.hostNameEdit->text(),
+                       dialog.macEdit->text(),
+                       QString::number(dialog.dhcpCheck->isChecked()),
+                       QString::number(dialog.ntpCheck->isChecked())}
         .join(u'|');
 }
 
 } // namespace
 
-Violation unitListViolation(const TForm1 &mainWindow)
+Violation unitListViolation(const ui::MainWindow &mainWindow)
 {
-    const widgets::StringGrid &grid = *mainWindow.Unit_Grid;
-    if (auto violation = shapeViolation("Unit_Grid", grid))
+    const ui::TextGrid &grid = *mainWindow.unitList;
+    if (auto violation = shapeViolation("unitList", grid))
         return violation;
     QSet<QString> listed;
-    for (int row = 0; row < grid.RowCount() - 1; ++row) {
-        const QString ip = grid.Cells(UNIT_IP, row);
+    for (int row = 0; row < grid.rowCount() - 1; ++row) {
+        const QString ip = grid.cell(UnitListTexts::ADDRESS, row);
         if (!isDottedQuad(ip))
-            return cellName("Unit_Grid", UNIT_IP, row, ip);
+            return cellName("unitList", UnitListTexts::ADDRESS, row, ip);
         if (listed.contains(ip))
-            return QStringLiteral("Unit_Grid lists %1 twice").arg(ip);
+            return QStringLiteral("unitList lists %1 twice").arg(ip);
         listed.insert(ip);
-        for (const int col : {UNIT_SOURCE_PORT, UNIT_LOCAL_PORT})
-            if (!isPort(grid.Cells(col, row)))
-                return cellName("Unit_Grid", col, row, grid.Cells(col, row));
+        for (const int col : {UnitListTexts::SOURCE_PORT, UnitListTexts::LOCAL_PORT})
+            if (!isPort(grid.cell(col, row)))
+                return cellName("unitList", col, row, grid.cell(col, row));
     }
     return std::nullopt;
 }
 
-Violation logViolation(const TForm1 &mainWindow)
+Violation logViolation(const ui::MainWindow &mainWindow)
 {
-    const widgets::StringGrid &grid = *mainWindow.Log_Grid;
-    if (auto violation = shapeViolation("Log_Grid", grid))
+    const ui::TextGrid &grid = *mainWindow.eventLog;
+    if (auto violation = shapeViolation("eventLog", grid))
         return violation;
-    for (int row = 0; row < grid.RowCount() - 1; ++row) {
-        const std::array<QString, LOG_COLUMNS> cells{grid.Cells(LOG_TIME, row), grid.Cells(LOG_IP, row),
-                                                     grid.Cells(LOG_PORT, row), grid.Cells(LOG_MESSAGE, row)};
-        if (cells[LOG_TIME].size() > LOG_TIME_LIMIT)
-            return cellName("Log_Grid", LOG_TIME, row, cells[LOG_TIME]);
-        if (!isDottedQuad(cells[LOG_IP]))
-            return cellName("Log_Grid", LOG_IP, row, cells[LOG_IP]);
-        if (!isPort(cells[LOG_PORT]))
-            return cellName("Log_Grid", LOG_PORT, row, cells[LOG_PORT]);
-        if (cells[LOG_MESSAGE].size() > int(unitlink::UNIT_NAME_LIMIT))
-            return cellName("Log_Grid", LOG_MESSAGE, row, cells[LOG_MESSAGE]);
+    for (int row = 0; row < grid.rowCount() - 1; ++row) {
+        std::array<QString, EventLogTexts::COLUMN_COUNT> cells;
+        for (int col = 0; col < EventLogTexts::COLUMN_COUNT; ++col)
+            cells[std::size_t(col)] = grid.cell(col, row);
+        if (cells[EventLogTexts::TIME].size() > LOG_TIME_LIMIT)
+            return cellName("eventLog", EventLogTexts::TIME, row, cells[EventLogTexts::TIME]);
+        if (!isDottedQuad(cells[EventLogTexts::SENDER]))
+            return cellName("eventLog", EventLogTexts::SENDER, row, cells[EventLogTexts::SENDER]);
+        if (!isPort(cells[EventLogTexts::PORT]))
+            return cellName("eventLog", EventLogTexts::PORT, row, cells[EventLogTexts::PORT]);
+        if (cells[EventLogTexts::MESSAGE].size() > int(core::UNIT_NAME_LIMIT))
+            return cellName("eventLog", EventLogTexts::MESSAGE, row, cells[EventLogTexts::MESSAGE]);
     }
     return std::nullopt;
 }
 
-Violation dialogViolation(const TForm2 &dialog)
+Violation dialogViolation(const ui::UnitSettingsDialog &dialog)
 {
-    const std::pair<const char *, const widgets::IpAddressEdit *> fields[] = {{"IP_ADDRESS", dialog.IP_ADDRESS},
-                                                                              {"MASK_ADDRESS", dialog.MASK_ADDRESS},
-                                                                              {"GW_ADDRESS", dialog.GW_ADDRESS},
-                                                                              {"NTP_ADDRESS", dialog.NTP_ADDRESS}};
+    const std::pair<const char *, const ui::IpAddressEdit *> fields[] = {{"ipEdit", dialog.ipEdit},
+                                                                         {"netmaskEdit", dialog.netmaskEdit},
+                                                                         {"gatewayEdit", dialog.gatewayEdit},
+                                                                         {"ntpServerEdit", dialog.ntpServerEdit}};
     for (const auto &[name, field] : fields)
         if (!isDottedQuad(field->text()))
             return QStringLiteral("%1 shows \"%2\"").arg(QLatin1String(name), field->text());
-    if (dialog.HOSTNAME->text().size() > int(unitlink::HOST_NAME_LIMIT))
-        return QStringLiteral("HOSTNAME shows \"%1\"").arg(dialog.HOSTNAME->text());
-    if (dialog.MAC_ADDRESS->text().size() != MAC_TEXT_SIZE)
-        return QStringLiteral("MAC_ADDRESS shows \"%1\"").arg(dialog.MAC_ADDRESS->text());
+    if (dialog.hostNameEdit->text().size() > int(core::HOST_NAME_LIMIT))
+        return QStringLiteral("hostNameEdit shows \"%1\"").arg(dialog.hostNameEdit->text());
+    if (dialog.macEdit->text().size() != MAC_TEXT_SIZE)
+        return QStringLiteral("macEdit shows \"%1\"").arg(dialog.macEdit->text());
     return std::nullopt;
 }
 
-Snapshot Snapshot::of(const TForm1 &mainWindow, const TForm2 &dialog)
+Snapshot Snapshot::of(const ui::MainWindow &mainWindow, const ui::UnitSettingsDialog &dialog)
 {
-    const widgets::StringGrid &log = *mainWindow.Log_Grid;
-    const widgets::StringGrid &units = *mainWindow.Unit_Grid;
-    return {log.RowCount(), units.RowCount(), rowText(log, log.RowCount() - 2), rowText(units, units.RowCount() - 2),
+    const ui::TextGrid &log = *mainWindow.eventLog;
+    const ui::TextGrid &units = *mainWindow.unitList;
+    return {log.rowCount(), units.rowCount(), rowText(log, log.rowCount() - 2), rowText(units, units.rowCount() - 2),
             dialogText(dialog)};
 }
 

@@ -7,8 +7,10 @@
 
 #include <optional>
 
-class TForm1;
-class TForm2;
+namespace ui {
+class MainWindow;
+class UnitSettingsDialog;
+} // namespace ui
 
 namespace fuzzcheck {
 
@@ -16,11 +18,11 @@ using Violation = std::optional<QString>;
 
 // Filled rows, then exactly one empty row; every unit address once; each cell
 // no longer than what a datagram can put there.
-Violation unitListViolation(const TForm1 &mainWindow);
-Violation logViolation(const TForm1 &mainWindow);
+Violation unitListViolation(const ui::MainWindow &mainWindow);
+Violation logViolation(const ui::MainWindow &mainWindow);
 // Every address field holds four octets 0 to 255; the host name and MAC
 // fields no more than an answer carries.
-Violation dialogViolation(const TForm2 &dialog);
+Violation dialogViolation(const ui::UnitSettingsDialog &dialog);
 
 // What a pass of one datagram may change: with the dialog hidden only the
 // grids, with it showing only the dialog.
@@ -31,7 +33,7 @@ struct Snapshot {
     QString lastUnitRow;
     QString dialogFields;
 
-    static Snapshot of(const TForm1 &mainWindow, const TForm2 &dialog);
+    static Snapshot of(const ui::MainWindow &mainWindow, const ui::UnitSettingsDialog &dialog);
 };
 
 } // namespace fuzzcheck

@@ -1,47 +1,45 @@
 // Arbitrary bytes as datagrams from arbitrary senders, through the real
-// receive handler into the real windows, offscreen. Each input goes in twice:
+// receive path into the real windows, offscreen. Each input goes in twice:
 // once with the settings dialog hidden (unit list and event log) and once with
 // it showing (the dialog's fields). After each pass the windows must still
-// hold only what a datagram can put there (WindowInvariants.h).
-//
-// An input is a sender and a datagram: bytes 0 to 3 the sender's address,
-// first octet first; bytes 4 and 5 its port, high byte first; the rest the
-// datagram, cut to the listener's buffer as the listener cuts it.
+// hold only what a datagram can put there (WindowInvariants.h). An input is a
+// sender and a datagram, as FuzzInput.h lays it out.
 
-#include "link/LoopbackOnly.h"
+#include "FuzzInput.h"
+#include "NeverReadySource.h"
 #include "WindowInvariants.h"
 
-#include "UnitEditDevice.h"
-#include "UnitMain.h"
-#include "link/DatagramSocket.h"
-#include "link/ListeningEndpoint.h"
-#include "shell/ErrorBox.h"
+#include "core/message/UnitMessage.h"
+#include "core/net/LoopbackOnly.h"
+#include "core/session/UnitSession.h"
+#include "ui/ErrorBox.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStart.h"
+#include "ui/UnitSettingsDialog.h"
+#include "ui/widgets/TextGrid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
 
-#include <arpa/inet.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace {
 
-constexpr std::size_t SENDER_SIZE = 6;
 // The log and the unit list are emptied this often, so that they stay small
 // enough to check whole after every input, and the windows are painted with
 // what the inputs of the round left in them.
 constexpr int INPUTS_PER_ROUND = 64;
 
 struct Windows {
-    std::unique_ptr<TForm1> form1;
-    TForm2 *form2 = nullptr;
+    ui::RunningProgram program;
     int inputsThisRound = 0;
+
+    ui::MainWindow &mainWindow() { return *program.mainWindow; }
+    ui::UnitSettingsDialog &dialog() { return program.mainWindow->settingsDialog(); }
+    core::UnitSession &session() { return *program.session; }
 };
 
 // Made once and never destroyed: libFuzzer ends the process with exit().
@@ -59,73 +57,63 @@ void check(const char *pass, const fuzzcheck::Violation &violation)
         fail(pass, *violation);
 }
 
-unitlink::ReceivedDatagram datagramFrom(const std::uint8_t *data, std::size_t size)
+void hiddenPass(const core::ReceivedDatagram &datagram)
 {
-    std::uint8_t sender[SENDER_SIZE] = {};
-    std::memcpy(sender, data, std::min(size, SENDER_SIZE));
-    std::uint32_t address; // network order, as the socket reports it
-    std::memcpy(&address, sender, sizeof address);
-    const auto port = std::uint16_t(sender[4] << 8 | sender[5]);
-    const std::size_t offset = std::min(size, SENDER_SIZE);
-    const std::size_t kept = std::min(size - offset, unitlink::DEFAULT_BUFFER_SIZE);
-    return {unitlink::Bytes(data + offset, data + offset + kept), unitlink::dottedAddress(address), port,
-            unitlink::LISTEN_PORT};
-}
+    ui::MainWindow &mainWindow = windows->mainWindow();
+    ui::UnitSettingsDialog &dialog = windows->dialog();
+    dialog.hide();
+    const auto before = fuzzcheck::Snapshot::of(mainWindow, dialog);
+    windows->session().handleDatagram(datagram);
+    const auto after = fuzzcheck::Snapshot::of(mainWindow, dialog);
 
-void hiddenPass(const unitlink::ReceivedDatagram &datagram)
-{
-    TForm1 &form1 = *windows->form1;
-    TForm2 &form2 = *windows->form2;
-    form2.hide();
-    const auto before = fuzzcheck::Snapshot::of(form1, form2);
-    form1.IdUDPServer1UDPRead(datagram);
-    const auto after = fuzzcheck::Snapshot::of(form1, form2);
-
-    const bool accepted = !datagram.Data.empty() && datagram.Data[0] == unitlink::OPEN_BRACE;
+    const bool accepted = !datagram.bytes.empty() && datagram.bytes[0] == core::OPEN_BRACE;
     if (after.logRows != before.logRows + int(accepted))
         fail("hidden", QStringLiteral("log went from %1 to %2 rows").arg(before.logRows).arg(after.logRows));
-    const bool discovery = accepted && datagram.Data.size() > 1 && datagram.Data[1] == unitlink::MSG_DISCOVER;
+    const bool discovery = accepted && datagram.bytes.size() > 1 && datagram.bytes[1] == core::MSG_DISCOVER;
     if (after.unitRows != before.unitRows && !(discovery && after.unitRows == before.unitRows + 1))
         fail("hidden", QStringLiteral("unit list went from %1 to %2 rows").arg(before.unitRows).arg(after.unitRows));
     if (after.dialogFields != before.dialogFields)
         fail("hidden", QStringLiteral("the hidden dialog changed: ") + after.dialogFields);
-    check("hidden", fuzzcheck::logViolation(form1));
-    check("hidden", fuzzcheck::unitListViolation(form1));
+    check("hidden", fuzzcheck::logViolation(mainWindow));
+    check("hidden", fuzzcheck::unitListViolation(mainWindow));
 }
 
-void showingPass(const unitlink::ReceivedDatagram &datagram)
+void showingPass(const core::ReceivedDatagram &datagram)
 {
-    TForm1 &form1 = *windows->form1;
-    TForm2 &form2 = *windows->form2;
-    form2.show();
+    ui::MainWindow &mainWindow = windows->mainWindow();
+    ui::UnitSettingsDialog &dialog = windows->dialog();
+    dialog.show();
     // Its reload would block for 350 ms and send; the answers are what is
     // fuzzed here, and no events are processed that could fire it anyway.
-    form2.Timer1->stop();
-    const auto before = fuzzcheck::Snapshot::of(form1, form2);
-    form1.IdUDPServer1UDPRead(datagram);
-    const auto after = fuzzcheck::Snapshot::of(form1, form2);
+    dialog.reloadTimer->stop();
+    const auto before = fuzzcheck::Snapshot::of(mainWindow, dialog);
+    windows->session().handleDatagram(datagram);
+    const auto after = fuzzcheck::Snapshot::of(mainWindow, dialog);
 
     if (after.logRows != before.logRows || after.lastLogRow != before.lastLogRow)
         fail("showing", QStringLiteral("the log changed while the dialog showed"));
     if (after.unitRows != before.unitRows || after.lastUnitRow != before.lastUnitRow)
         fail("showing", QStringLiteral("the unit list changed while the dialog showed"));
-    check("showing", fuzzcheck::dialogViolation(form2));
+    check("showing", fuzzcheck::dialogViolation(dialog));
 }
 
 void endRound()
 {
-    TForm1 &form1 = *windows->form1;
+    ui::MainWindow &mainWindow = windows->mainWindow();
+    ui::UnitSettingsDialog &dialog = windows->dialog();
     // Paints every visible cell through the draw-cell handlers, with the
     // texts this round's inputs left behind.
     QCoreApplication::sendPostedEvents();
-    QImage image(form1.size(), QImage::Format_ARGB32);
-    form1.render(&image);
-    QImage dialogImage(windows->form2->size(), QImage::Format_ARGB32);
-    windows->form2->render(&dialogImage);
+    QImage image(mainWindow.size(), QImage::Format_ARGB32);
+    mainWindow.render(&image);
+    QImage dialogImage(dialog.size(), QImage::Format_ARGB32);
+    dialog.render(&dialogImage);
 
-    form1.JvXPButton2Click();
-    form1.JvXPButton1Click();
-    if (form1.Log_Grid->RowCount() != 1 || form1.Unit_Grid->RowCount() != 1)
+    // The discovery is broadcast; it stays in the private network the loopback
+    // check at the start insists on.
+    mainWindow.clearLog();
+    mainWindow.discoverUnits();
+    if (mainWindow.eventLog->rowCount() != 1 || mainWindow.unitList->rowCount() != 1)
         fail("round", QStringLiteral("the log or the unit list was not emptied"));
     windows->inputsThisRound = 0;
 }
@@ -134,7 +122,7 @@ void endRound()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    if (!unitlink::onlyLoopbackInterface()) {
+    if (!core::onlyLoopbackInterface()) {
         std::fprintf(stderr, "fuzz_receive: a network other than loopback is present; run it in scripts/in-netns\n");
         std::exit(2);
     }
@@ -143,24 +131,23 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_receive";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    shell::setErrorBoxPresenter(
+    ui::setErrorBoxPresenter(
         [](const QString &title, const QString &text) { fail("error box", title + QStringLiteral(": ") + text); });
 
-    windows = new Windows;
-    windows->form1 = std::make_unique<TForm1>();
-    windows->form2 = new TForm2(*windows->form1, windows->form1.get());
-    windows->form1->setEditDevice(windows->form2);
-    windows->form1->show();
+    windows = new Windows{ui::startProgram(fuzzinput::openNeverReadySource)};
+    if (windows->program.rejected)
+        fail("start", QStringLiteral("another instance runs in this private home"));
+    windows->mainWindow().show();
     QCoreApplication::processEvents();
-    check("start", fuzzcheck::logViolation(*windows->form1));
-    check("start", fuzzcheck::unitListViolation(*windows->form1));
-    check("start", fuzzcheck::dialogViolation(*windows->form2));
+    check("start", fuzzcheck::logViolation(windows->mainWindow()));
+    check("start", fuzzcheck::unitListViolation(windows->mainWindow()));
+    check("start", fuzzcheck::dialogViolation(windows->dialog()));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const unitlink::ReceivedDatagram datagram = datagramFrom(data, size);
+    const core::ReceivedDatagram datagram = fuzzinput::datagramFrom(data, size);
     hiddenPass(datagram);
     showingPass(datagram);
     // Showing and hiding queue events (expose, layout, repaint); left

@@ -14,8 +14,8 @@
 #include <vector>
 
 class QPointingDevice;
-namespace widgets {
-class StringGrid;
+namespace ui {
+class TextGrid;
 }
 
 namespace flood {
@@ -23,7 +23,7 @@ namespace flood {
 class ClickProbe final : public QObject
 {
 public:
-    ClickProbe(widgets::StringGrid &grid, std::chrono::milliseconds interval);
+    ClickProbe(ui::TextGrid &grid, std::chrono::milliseconds interval);
     ~ClickProbe() override;
 
     void start();
@@ -38,7 +38,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void postClicks();
 
-    widgets::StringGrid &m_grid;
+    ui::TextGrid &m_grid;
     const std::chrono::milliseconds m_interval;
     QPointF m_at, m_global;
     const QPointingDevice *m_device;

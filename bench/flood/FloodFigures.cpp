@@ -1,6 +1,6 @@
 #include "FloodFigures.h"
 
-#include "link/ListeningEndpoint.h"
+#include "core/net/ListeningEndpoint.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +14,7 @@ constexpr std::size_t LOG_ROW_BUDGET = 64;
 // block header and rounding.
 constexpr std::size_t RECORD_OVERHEAD = 96;
 constexpr std::size_t QUEUE_BUDGET =
-    unitlink::DEFAULT_QUEUE_BYTE_LIMIT + unitlink::DEFAULT_QUEUE_LIMIT * RECORD_OVERHEAD;
+    core::DEFAULT_QUEUE_BYTE_LIMIT + core::DEFAULT_QUEUE_LIMIT * RECORD_OVERHEAD;
 // The listener's batch of datagrams being read (at most 64 of 8 KiB) and the
 // allocator's slack.
 constexpr std::size_t TRANSIENT_ALLOWANCE = 1024 * 1024;

@@ -1,7 +1,7 @@
 #include "FloodSender.h"
 
-#include "link/ListeningEndpoint.h"
-#include "link/UnitMessage.h"
+#include "core/net/ListeningEndpoint.h"
+#include "core/message/UnitMessage.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,7 +60,7 @@ private:
 
 std::vector<std::uint8_t> unitAnswer(std::size_t sequence)
 {
-    using namespace unitlink;
+    using namespace core;
     switch (sequence % 4) {
     case 0: {
         const std::string name = "UNIT-" + std::to_string(sequence % 100000);
@@ -108,7 +108,7 @@ SentCounts sendFlood(int index, int senders, std::chrono::milliseconds duration)
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(unitlink::LISTEN_PORT);
+    to.sin_port = htons(core::LISTEN_PORT);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
     std::mt19937 random(unsigned(index) + 1);
@@ -120,8 +120,8 @@ SentCounts sendFlood(int index, int senders, std::chrono::milliseconds duration)
             bytes[0] = first;
         return bytes;
     };
-    const std::vector<std::uint8_t> full = bytesOf(unitlink::DEFAULT_BUFFER_SIZE, unitlink::OPEN_BRACE);
-    const std::vector<std::uint8_t> oversized = bytesOf(OVERSIZED_SIZE, unitlink::OPEN_BRACE);
+    const std::vector<std::uint8_t> full = bytesOf(core::DEFAULT_BUFFER_SIZE, core::OPEN_BRACE);
+    const std::vector<std::uint8_t> oversized = bytesOf(OVERSIZED_SIZE, core::OPEN_BRACE);
 
     SentCounts counts;
     const auto end = std::chrono::steady_clock::now() + duration;
@@ -139,7 +139,7 @@ SentCounts sendFlood(int index, int senders, std::chrono::milliseconds duration)
         } else if (slot < OVERSIZED_SLOTS + FULL_SLOTS + GARBAGE_SLOTS) {
             kind = &counts.garbage;
             std::uint8_t first = std::uint8_t(random());
-            if (first == unitlink::OPEN_BRACE)
+            if (first == core::OPEN_BRACE)
                 ++first;
             sent = socket.sendTo(to, bytesOf(random() % GARBAGE_MAX + 1, first));
         } else {

@@ -15,9 +15,11 @@
 #include "FloodFigures.h"
 #include "SenderProcesses.h"
 
-#include "UnitEditDevice.h"
-#include "UnitMain.h"
-#include "link/LoopbackOnly.h"
+#include "core/session/UnitSession.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStart.h"
+#include "ui/UnitSettingsDialog.h"
+#include "core/net/LoopbackOnly.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -61,7 +63,7 @@ void runUntil(Done done, std::chrono::milliseconds limit)
 }
 
 // Until nothing has been read and nothing has waited for DRAIN_QUIET.
-void drain(const unitlink::ListeningEndpoint &listener)
+void drain(const core::ListeningEndpoint &listener)
 {
     auto quietSince = std::chrono::steady_clock::now();
     std::size_t lastReceived = flood::udpCounters().inDatagrams;
@@ -84,36 +86,34 @@ flood::FloodFigures runFlood(int seconds, bool dialogShowing)
     figures.senders = SENDERS;
     figures.dialogShowing = dialogShowing;
 
-    // Wired as start-up wires them.
-    auto form1 = std::make_unique<TForm1>();
-    auto *form2 = new TForm2(*form1, form1.get());
-    form1->setEditDevice(form2);
-    form1->openDeliveries();
-    form1->show();
+    ui::RunningProgram program = ui::startProgram();
+    ui::MainWindow *mainWindow = program.mainWindow.get();
+    ui::UnitSettingsDialog *dialog = &mainWindow->settingsDialog();
+    mainWindow->show();
     if (dialogShowing) {
         // Shown as "Setup Unit" shows it, but without a nested loop; its
         // reload would only query addresses the flood made up.
-        form2->show();
-        form2->Timer1->stop();
+        dialog->show();
+        dialog->reloadTimer->stop();
     }
     runUntil([] { return false; }, SETTLE);
     figures.baselineBytes = flood::residentBytes();
 
-    flood::ClickProbe probe(*form1->Unit_Grid, CLICK_INTERVAL);
+    flood::ClickProbe probe(*mainWindow->unitList, CLICK_INTERVAL);
     const flood::SenderProcesses senders(SENDERS, seconds);
     probe.start();
     runUntil([&] { return senders.finished(); }, std::chrono::seconds(seconds) + SENDER_GRACE);
     probe.stop();
     figures.clickMs = probe.latencies();
 
-    const unitlink::ListeningEndpoint &listener = form1->IdUDPServer1;
+    const core::ListeningEndpoint &listener = program.session->listeningEndpoint();
     drain(listener);
     figures.sent = senders.sent();
     figures.udp = flood::udpCounters();
     figures.endpointDropped = listener.droppedCount();
     figures.stillHeld = listener.heldCount();
-    figures.logged = std::size_t(form1->Log_Grid->RowCount() - 1);
-    figures.unitsListed = std::size_t(form1->Unit_Grid->RowCount() - 1);
+    figures.logged = program.session->eventLog().size();
+    figures.unitsListed = program.session->unitList().size();
     figures.peakBytes = flood::peakResidentBytes();
     return figures;
 }
@@ -122,7 +122,7 @@ flood::FloodFigures runFlood(int seconds, bool dialogShowing)
 
 int main(int argc, char *argv[])
 {
-    if (!unitlink::onlyLoopbackInterface()) {
+    if (!core::onlyLoopbackInterface()) {
         std::fprintf(stderr, "pellar-flood: a network other than loopback is present; run it in scripts/in-netns\n");
         return 2;
     }

@@ -6,9 +6,9 @@
 #include "SimFixture.h"
 #include "TestBytes.h"
 #include "UdpPeer.h"
-#include "link/UnitMessage.h"
-#include "widgets/IpAddressEdit.h"
-#include "widgets/MaskedEdit.h"
+#include "core/message/UnitMessage.h"
+#include "ui/widgets/IpAddressEdit.h"
+#include "ui/widgets/MaskedEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,7 +19,9 @@
 
 #include <signal.h>
 
-using namespace unitlink;
+using namespace core;
+using ui::MainWindow;
+using ui::UnitSettingsDialog;
 
 namespace {
 
@@ -67,16 +69,16 @@ QStringList unitState(const QHash<QString, QString> &state, int unit)
     return texts;
 }
 
-QStringList dialogFields(const TForm2 &dialog)
+QStringList dialogFields(const UnitSettingsDialog &dialog)
 {
-    return {dialog.DHCP->isChecked() ? QStringLiteral("dhcp=on") : QStringLiteral("dhcp=off"),
-            dialog.NTP->isChecked() ? QStringLiteral("ntp=on") : QStringLiteral("ntp=off"),
-            QStringLiteral("hostname=") + dialog.HOSTNAME->text(),
-            QStringLiteral("ip=") + dialog.IP_ADDRESS->text(),
-            QStringLiteral("netmask=") + dialog.MASK_ADDRESS->text(),
-            QStringLiteral("gateway=") + dialog.GW_ADDRESS->text(),
-            QStringLiteral("ntp_server=") + dialog.NTP_ADDRESS->text(),
-            QStringLiteral("mac=") + dialog.MAC_ADDRESS->text()};
+    return {dialog.dhcpCheck->isChecked() ? QStringLiteral("dhcp=on") : QStringLiteral("dhcp=off"),
+            dialog.ntpCheck->isChecked() ? QStringLiteral("ntp=on") : QStringLiteral("ntp=off"),
+            QStringLiteral("hostname=") + dialog.hostNameEdit->text(),
+            QStringLiteral("ip=") + dialog.ipEdit->text(),
+            QStringLiteral("netmask=") + dialog.netmaskEdit->text(),
+            QStringLiteral("gateway=") + dialog.gatewayEdit->text(),
+            QStringLiteral("ntp_server=") + dialog.ntpServerEdit->text(),
+            QStringLiteral("mac=") + dialog.macEdit->text()};
 }
 
 // Steps run inside the dialog's modal loop. A failed check there ends the
@@ -117,63 +119,63 @@ void TestRoad::findReadAndWriteAUnit()
     QVERIFY2(sim.start({QStringLiteral("--units"), QStringLiteral("3"), QStringLiteral("--state-file"), stateFile}),
              qPrintable(sim.errors()));
     AppFixture app;
-    TForm1 &form1 = *app.form1;
-    TForm2 &form2 = *app.form2;
+    MainWindow &mainWindow = *app.mainWindow;
+    UnitSettingsDialog &dialog = *app.dialog;
 
     // Discovery: the three units in the order of their answers.
-    QTest::mouseClick(form1.JvXPButton1, Qt::LeftButton);
-    QTRY_COMPARE(form1.Unit_Grid->RowCount(), 4);
+    QTest::mouseClick(mainWindow.broadcastButton, Qt::LeftButton);
+    QTRY_COMPARE(mainWindow.unitList->rowCount(), 4);
     QCOMPARE(app.unitRow(0), (QStringList{"127.0.0.2", "33334", "33333"}));
     QCOMPARE(app.unitRow(1), (QStringList{"127.0.0.3", "33334", "33333"}));
     QCOMPARE(app.unitRow(2), (QStringList{"127.0.0.4", "33334", "33333"}));
     // A unit that answers again, here to someone else's discovery, is logged
     // but not listed twice.
     UdpPeer("127.0.0.50").sendTo(CHOSEN_UNIT.toStdString(), UNIT_PORT, buildDiscovery());
-    QTRY_COMPARE(form1.Log_Grid->RowCount(), 5);
-    QCOMPARE(form1.Unit_Grid->RowCount(), 4);
+    QTRY_COMPARE(mainWindow.eventLog->rowCount(), 5);
+    QCOMPARE(mainWindow.unitList->rowCount(), 4);
     QCOMPARE(app.logRow(0)[3], QStringLiteral("UNIT-1"));
     QCOMPARE(app.logRow(1)[3], QStringLiteral("UNIT-2"));
     QCOMPARE(app.logRow(2)[3], QStringLiteral("UNIT-3"));
     QCOMPARE(app.logRow(3).mid(1), (QStringList{CHOSEN_UNIT, "33334", "UNIT-2"}));
 
     // Choosing the second unit.
-    QTest::mouseClick(form1.Unit_Grid->viewport(), Qt::LeftButton, {}, form1.Unit_Grid->CellRect(0, 1).center());
-    QCOMPARE(form2.IP_ADDRESS->text(), CHOSEN_UNIT);
-    QVERIFY(form1.JvXPButton6->isEnabled());
+    QTest::mouseClick(mainWindow.unitList->viewport(), Qt::LeftButton, {}, mainWindow.unitList->cellRect(0, 1).center());
+    QCOMPARE(dialog.ipEdit->text(), CHOSEN_UNIT);
+    QVERIFY(mainWindow.setupUnitButton->isEnabled());
 
     // Reading and writing, inside the modal dialog.
     bool setTargetPressed = false;
-    QTimer::singleShot(0, &form2, [&] {
-        const InsideModal closesOnFailure(form2);
-        QCOMPARE(QApplication::activeModalWidget(), &form2);
+    QTimer::singleShot(0, &dialog, [&] {
+        const InsideModal closesOnFailure(dialog);
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
         const QStringList unit2{"dhcp=off",           "ntp=on",           "hostname=unit2",
                                 "ip=127.0.0.3",       "netmask=255.0.0.0", "gateway=127.0.0.1",
                                 "ntp_server=127.0.0.1", "mac=02-00-7F-00-00-03"};
-        QTRY_COMPARE(dialogFields(form2), unit2);
+        QTRY_COMPARE(dialogFields(dialog), unit2);
 
-        for (QCheckBox *box : {form2.DHCP, form2.NTP}) {
+        for (QCheckBox *box : {dialog.dhcpCheck, dialog.ntpCheck}) {
             const QPoint onTheBox(box->height() / 2, box->height() / 2);
             QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
         }
-        form2.HOSTNAME->setFocus();
-        form2.HOSTNAME->selectAll();
-        QTest::keyClicks(form2.HOSTNAME, QStringLiteral("road-unit"));
-        form2.GW_ADDRESS->setText(QStringLiteral("127.0.0.254"));
-        form2.MASK_ADDRESS->setText(QStringLiteral("255.255.0.0"));
-        form2.NTP_ADDRESS->setText(QStringLiteral("127.0.0.123"));
-        QTest::mouseClick(form2.JvXPButton3, Qt::LeftButton);
+        dialog.hostNameEdit->setFocus();
+        dialog.hostNameEdit->selectAll();
+        QTest::keyClicks(dialog.hostNameEdit, QStringLiteral("road-unit"));
+        dialog.gatewayEdit->setText(QStringLiteral("127.0.0.254"));
+        dialog.netmaskEdit->setText(QStringLiteral("255.255.0.0"));
+        dialog.ntpServerEdit->setText(QStringLiteral("127.0.0.123"));
+        QTest::mouseClick(dialog.setTargetButton, Qt::LeftButton);
         setTargetPressed = true;
     });
-    QTest::mouseClick(form1.JvXPButton6, Qt::LeftButton);
+    QTest::mouseClick(mainWindow.setupUnitButton, Qt::LeftButton);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(setTargetPressed);
-    QVERIFY(!form2.isVisible());
-    QVERIFY(form1.IdUDPServer1.isActive());
-    QVERIFY(form1.JvXPButton6->isEnabled());
-    QCOMPARE(form1.Unit_Grid->RowCount(), 4);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(app.session->listeningEndpoint().isActive());
+    QVERIFY(mainWindow.setupUnitButton->isEnabled());
+    QCOMPARE(mainWindow.unitList->rowCount(), 4);
     // Answers that came while the dialog showed went to it, not to the log.
-    QCOMPARE(form1.Log_Grid->RowCount(), 5);
+    QCOMPARE(mainWindow.eventLog->rowCount(), 5);
 
     // The chosen unit took every setting; the others kept theirs.
     const QStringList written{"dhcp=on",          "ntp=off",             "hostname=road-unit",

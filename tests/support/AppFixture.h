@@ -1,11 +1,14 @@
 #pragma once
-// The two windows wired as start-up wires them, with the error boxes caught
-// instead of shown, for tests that drive the windows offscreen.
+// The program as a start makes it, its main window shown offscreen, with the
+// error boxes caught instead of shown.
 
-#include "UnitEditDevice.h"
-#include "UnitMain.h"
-#include "shell/ErrorBox.h"
-#include "shell/SettingsFormat.h"
+#include "core/session/UnitSession.h"
+#include "core/placement/SettingsFormat.h"
+#include "ui/ErrorBox.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStart.h"
+#include "ui/UnitSettingsDialog.h"
+#include "ui/widgets/TextGrid.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -13,49 +16,47 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <utility>
 
 struct AppFixture {
     AppFixture()
     {
         // A fresh settings store for each fixture: no placement from an
         // earlier test moves or resizes the window.
-        QSettings::setPath(shell::typedSettingsFormat(), QSettings::UserScope, settingsFolder.path());
-        shell::setErrorBoxPresenter([this](const QString &title, const QString &text) {
+        QSettings::setPath(core::typedSettingsFormat(), QSettings::UserScope, settingsFolder.path());
+        ui::setErrorBoxPresenter([this](const QString &title, const QString &text) {
             boxTitles << title;
             boxTexts << text;
         });
-        form1 = std::make_unique<TForm1>();
-        form2 = new TForm2(*form1, form1.get());
-        form1->setEditDevice(form2);
-        form1->openDeliveries();
-        form1->show();
+        program = ui::startProgram();
+        mainWindow = program.mainWindow.get();
+        dialog = &mainWindow->settingsDialog();
+        session = program.session.get();
+        mainWindow->show();
         QCoreApplication::processEvents();
     }
     ~AppFixture()
     {
-        form1.reset();
-        shell::setErrorBoxPresenter({});
+        program = {};
+        ui::setErrorBoxPresenter({});
     }
 
-    QStringList logRow(int row) const
+    QStringList logRow(int row) const { return rowTexts(*mainWindow->eventLog, row); }
+    QStringList unitRow(int row) const { return rowTexts(*mainWindow->unitList, row); }
+
+    static QStringList rowTexts(const ui::TextGrid &grid, int row)
     {
         QStringList texts;
-        for (int col = 0; col < 4; ++col)
-            texts << form1->Log_Grid->Cells(col, row);
-        return texts;
-    }
-    QStringList unitRow(int row) const
-    {
-        QStringList texts;
-        for (int col = 0; col < 3; ++col)
-            texts << form1->Unit_Grid->Cells(col, row);
+        for (int col = 0; col < grid.columnCount(); ++col)
+            texts << grid.cell(col, row);
         return texts;
     }
 
     QTemporaryDir settingsFolder;
-    std::unique_ptr<TForm1> form1;
-    TForm2 *form2 = nullptr;
+    ui::RunningProgram program;
+    ui::MainWindow *mainWindow = nullptr;
+    ui::UnitSettingsDialog *dialog = nullptr;
+    core::UnitSession *session = nullptr;
     QStringList boxTitles;
     QStringList boxTexts;
 };

@@ -1,6 +1,6 @@
 #include "SimFixture.h"
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -85,13 +85,13 @@ int SimProcess::waitForExit()
 
 ProgramSide::ProgramSide()
 {
-    m_listener.bind(QHostAddress::AnyIPv4, unitlink::LISTEN_PORT, QUdpSocket::DontShareAddress);
+    m_listener.bind(QHostAddress::AnyIPv4, core::LISTEN_PORT, QUdpSocket::DontShareAddress);
     m_barrierSender.bind(BARRIER_SENDER, 0);
 }
 
 void ProgramSide::send(const QString &address, const QByteArray &bytes)
 {
-    m_sender.writeDatagram(bytes, QHostAddress(address), unitlink::UNIT_PORT);
+    m_sender.writeDatagram(bytes, QHostAddress(address), core::UNIT_PORT);
 }
 
 std::optional<QList<UnitAnswer>> ProgramSide::answersUntilBarrier(const QString &barrierUnit)
@@ -99,7 +99,7 @@ std::optional<QList<UnitAnswer>> ProgramSide::answersUntilBarrier(const QString 
     if (m_listener.state() != QAbstractSocket::BoundState || m_barrierSender.state() != QAbstractSocket::BoundState)
         return std::nullopt;
     const QByteArray discovery("\x7B\xC8\x7D", 3);
-    m_barrierSender.writeDatagram(discovery, QHostAddress(barrierUnit), unitlink::UNIT_PORT);
+    m_barrierSender.writeDatagram(discovery, QHostAddress(barrierUnit), core::UNIT_PORT);
     QList<UnitAnswer> answers;
     const QDeadlineTimer deadline(WAIT_MS);
     while (!deadline.hasExpired()) {

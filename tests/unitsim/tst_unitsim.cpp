@@ -18,7 +18,7 @@ QByteArray bytes(const char *hex)
     return QByteArray::fromHex(hex);
 }
 
-QByteArray discoveryAnswer(const QByteArray &name)
+QByteArray listUnit(const QByteArray &name)
 {
     return bytes("7B C8 7D") + name;
 }
@@ -127,7 +127,7 @@ void TestUnitSim::discovery()
 
     QStringList wanted;
     for (const QString &unit : expected)
-        wanted << answerText(unit.section(' ', 0, 0), discoveryAnswer(unit.section(' ', 1).toLatin1()));
+        wanted << answerText(unit.section(' ', 0, 0), listUnit(unit.section(' ', 1).toLatin1()));
     wanted.sort();
     QCOMPARE(describe(*answers), wanted);
 }

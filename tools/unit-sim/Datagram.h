@@ -1,18 +1,18 @@
 #pragma once
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <cstdint>
 
 namespace unitsim {
 
-using unitlink::Octets;
+using core::Octets;
 
 // One datagram that arrived at port 33334, with the address it was sent to,
 // which tells a unicast to one unit from a broadcast.
 struct Datagram
 {
-    unitlink::Bytes data;
+    core::Bytes data;
     Octets sender{};
     std::uint16_t senderPort = 0;
     Octets destination{};

@@ -6,7 +6,7 @@
 
 namespace unitsim {
 
-using namespace unitlink;
+using namespace core;
 
 namespace {
 

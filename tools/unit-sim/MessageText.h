@@ -3,7 +3,7 @@
 // name, the decoded value, and whatever about the bytes would puzzle someone
 // writing firmware (a wrong byte 2, a short payload, a missing 00).
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <cstddef>
 #include <cstdint>

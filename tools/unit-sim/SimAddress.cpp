@@ -81,7 +81,7 @@ Octets fromInAddr(in_addr address)
 
 std::string endpointText(const Octets &address, std::uint16_t port)
 {
-    return unitlink::dottedText(address) + ':' + std::to_string(port);
+    return core::dottedText(address) + ':' + std::to_string(port);
 }
 
 } // namespace unitsim

@@ -2,7 +2,7 @@
 // IPv4 addresses as the simulator sees them, and the one rule it never breaks:
 // it talks to loopback only.
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <netinet/in.h>
 
@@ -13,7 +13,7 @@
 
 namespace unitsim {
 
-using unitlink::Octets;
+using core::Octets;
 
 inline constexpr Octets LIMITED_BROADCAST{255, 255, 255, 255};
 // What a broadcast on lo looks like where lo carries the usual 127.0.0.0/8.

@@ -104,7 +104,7 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count)
     for (std::size_t offset = 0; offset < count; ++offset) {
         const auto address = advance(first, static_cast<std::uint32_t>(offset));
         if (!address || !isUsableUnitAddress(*address))
-            throw UsageError("refusing " + std::to_string(count) + " units from " + unitlink::dottedText(first)
+            throw UsageError("refusing " + std::to_string(count) + " units from " + core::dottedText(first)
                              + ": unit " + std::to_string(offset + 1)
                              + " would fall outside 127.0.0.1 to 127.255.255.254, and units live in 127.0.0.0/8 only");
         addresses.push_back(*address);

@@ -2,7 +2,7 @@
 // One simulated unit: what it is, what it stores, how it answers a query and
 // how it takes a setting.
 
-#include "link/UnitMessage.h"
+#include "core/message/UnitMessage.h"
 
 #include <array>
 #include <cstdint>
@@ -12,10 +12,10 @@
 
 namespace unitsim {
 
-using unitlink::Bytes;
-using unitlink::Octets;
-using unitlink::Text8;
-using MacBytes = std::array<std::uint8_t, unitlink::MAC_SIZE>;
+using core::Bytes;
+using core::Octets;
+using core::Text8;
+using MacBytes = std::array<std::uint8_t, core::MAC_SIZE>;
 
 struct UnitSettings
 {

@@ -8,7 +8,7 @@
 
 namespace unitsim {
 
-using unitlink::dottedText;
+using core::dottedText;
 
 std::string stateText(const std::vector<SimUnit> &units)
 {
@@ -26,7 +26,7 @@ std::string stateText(const std::vector<SimUnit> &units)
         add("netmask", dottedText(unit.settings.netmask));
         add("gateway", dottedText(unit.settings.gateway));
         add("ntp_server", dottedText(unit.settings.ntpServer));
-        add("mac", unitlink::formatMac(unit.mac));
+        add("mac", core::formatMac(unit.mac));
     }
     return text;
 }

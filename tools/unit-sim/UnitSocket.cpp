@@ -35,10 +35,10 @@ UnitSocket::UnitSocket()
         throwErrno("cannot ask for IP_PKTINFO");
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_port = htons(unitlink::UNIT_PORT);
+    local.sin_port = htons(core::UNIT_PORT);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
-        throwErrno("cannot bind 0.0.0.0:" + std::to_string(unitlink::UNIT_PORT));
+        throwErrno("cannot bind 0.0.0.0:" + std::to_string(core::UNIT_PORT));
 }
 
 std::optional<Datagram> UnitSocket::receive()
@@ -78,8 +78,8 @@ std::optional<Datagram> UnitSocket::receive()
 void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes)
 {
     if (!isLoopback(from) || !isLoopback(to))
-        throw std::invalid_argument("refusing to send from " + unitlink::dottedText(from) + " to "
-                                    + unitlink::dottedText(to) + ": outside 127.0.0.0/8");
+        throw std::invalid_argument("refusing to send from " + core::dottedText(from) + " to "
+                                    + core::dottedText(to) + ": outside 127.0.0.0/8");
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);

@@ -52,7 +52,7 @@ int simulate(const SimOptions &options)
     log.info("units:");
     log.states(units.units());
     log.info("ready: " + std::to_string(units.units().size()) + " unit(s) listening on 0.0.0.0:"
-             + std::to_string(unitlink::UNIT_PORT) + ", answering to port " + std::to_string(unitlink::LISTEN_PORT));
+             + std::to_string(core::UNIT_PORT) + ", answering to port " + std::to_string(core::LISTEN_PORT));
     loop.run(runDuration(options));
     log.info("final state:");
     log.states(units.units());

@@ -1,0 +1,24 @@
+#pragma once
+// What a datagram says, read straight from its bytes as the message format
+// defines it: only the first RECEIVE_BUFFER_SIZE bytes count, and every
+// position past the datagram's end reads as 0. The routing target holds the
+// core's own reading against it.
+
+#include "core/message/UnitMessage.h"
+#include "core/session/UnitSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzzcheck {
+
+using ItemValue = decltype(core::ItemAnswer::value);
+
+std::uint8_t byteAt(const core::Bytes &datagram, std::size_t position);
+// At most limit bytes from the start of the payload, ending before the
+// first 0.
+core::Text8 nameAt(const core::Bytes &datagram, std::size_t limit);
+// The value an answer about item carries in its payload.
+ItemValue valueAt(const core::Bytes &datagram, core::SettingItem item);
+
+} // namespace fuzzcheck

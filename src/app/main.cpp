@@ -1,0 +1,27 @@
+// Start-up: the application, the program's start (the listening port is bound
+// there), and the event loop. A failure during the start ends it with the
+// runtime's box.
+
+#include "ui/ErrorBox.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgramStart.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+
+    ui::RunningProgram program;
+    try {
+        program = ui::startProgram();
+    } catch (const std::exception &error) {
+        ui::showStartupErrorBox(error);
+        return 1;
+    }
+    if (program.rejected)
+        return 0;
+
+    program.mainWindow->show();
+    return app.exec();
+}

@@ -1,0 +1,101 @@
+#include "core/net/DatagramSocket.h"
+
+#include "core/message/Ipv4.h"
+#include "core/net/SocketErrors.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace core {
+namespace {
+
+sockaddr_in socketAddress(const Endpoint &endpoint)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = endpoint.address;
+    address.sin_port = htons(endpoint.port);
+    return address;
+}
+
+} // namespace
+
+DatagramSocket::DatagramSocket()
+    : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+{
+    if (m_fd < 0)
+        raiseCannotAllocate();
+}
+
+DatagramSocket::~DatagramSocket()
+{
+    ::close(m_fd);
+}
+
+void DatagramSocket::bindAny(std::uint16_t port)
+{
+    const sockaddr_in address = socketAddress({htonl(INADDR_ANY), port});
+    if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        raiseBindError(errno);
+}
+
+std::uint16_t DatagramSocket::localPort() const
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        raiseSocketError(errno);
+    return ntohs(address.sin_port);
+}
+
+void DatagramSocket::enableBroadcast()
+{
+    const int on = 1;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        raiseSocketError(errno);
+}
+
+void DatagramSocket::requestReceiveBuffer(int bytes)
+{
+    // Best effort: a smaller buffer only means more loss under a flood.
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes)
+{
+    const sockaddr_in address = socketAddress(destination);
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&address),
+                        sizeof address);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        if (errno == EMSGSIZE)
+            raisePackageTooBig();
+        raiseSocketError(errno);
+    }
+    if (std::size_t(sent) != bytes.size())
+        raiseNotAllSent();
+}
+
+std::uint32_t resolveAddress(const std::string &text)
+{
+    if (const auto octets = parseDotted(text))
+        return Ipv4Address(*octets).networkOrder();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    if (const int result = ::getaddrinfo(text.c_str(), nullptr, &hints, &found); result != 0)
+        raiseResolverError(result);
+    const std::uint32_t address = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return address;
+}
+
+} // namespace core

@@ -1,0 +1,46 @@
+#pragma once
+// A plain IPv4 UDP socket on the POSIX API. Failures raise LinkError with the
+// texts the user sees.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace core {
+
+// An IPv4 address in network byte order with a port in host order.
+struct Endpoint {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
+class DatagramSocket final
+{
+public:
+    DatagramSocket(); // opens the socket; raises "Socket kann nicht zugewiesen werden."
+    ~DatagramSocket();
+    DatagramSocket(const DatagramSocket &) = delete;
+    DatagramSocket &operator=(const DatagramSocket &) = delete;
+
+    // Binds to the wildcard address. Deliberately no SO_REUSEADDR: a second
+    // program must not share the port, and the bind is what makes it fail.
+    void bindAny(std::uint16_t port);
+    std::uint16_t localPort() const;
+    void enableBroadcast();
+    // Asks the kernel for a larger receive buffer; it may grant less.
+    void requestReceiveBuffer(int bytes);
+
+    void sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes);
+
+    int descriptor() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// A text of exactly four parts separated by ".", each a whole number 0 to
+// 255, is taken as it stands; anything else is looked up by the resolver, and
+// its first IPv4 address is used.
+std::uint32_t resolveAddress(const std::string &text);
+
+} // namespace core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/message/Ipv4.h"
+#include "core/message/UnitMessage.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace core {
+
+// One received datagram as the listener hands it to the UI thread. It owns
+// its bytes: a copy, independent of the receive buffer. The sender's address
+// stays a number; its dotted text is made only where it is shown.
+struct ReceivedDatagram {
+    Bytes bytes;
+    Ipv4Address senderAddress;
+    std::uint16_t senderPort = 0;
+    std::uint16_t localPort = 0;
+    std::chrono::system_clock::time_point arrivalTime;
+    // The index of the network interface it arrived on; 0 when not known.
+    unsigned arrivalInterface = 0;
+};
+
+} // namespace core

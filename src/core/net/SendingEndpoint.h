@@ -1,0 +1,35 @@
+#pragma once
+// The sending endpoint: at most one socket, opened when first needed with
+// SO_BROADCAST and never bound, so the system picks its source port. Each
+// socket opened anew sends from a new port.
+
+#include "core/net/DatagramSocket.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace core {
+
+class SendingEndpoint final
+{
+public:
+    void setActive(bool active);
+    bool isActive() const { return m_socket != nullptr; }
+
+    // Sends the bytes as one datagram; raises the failure texts. A failed
+    // lookup leaves the endpoint as it was; a failed send keeps the socket.
+    void send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes);
+
+    // The source port of the socket held, once something was sent from it.
+    std::optional<std::uint16_t> localPort() const;
+
+private:
+    void open();
+
+    std::unique_ptr<DatagramSocket> m_socket;
+};
+
+} // namespace core

@@ -1,0 +1,131 @@
+#include "core/session/UnitSession.h"
+
+#include <QDateTime>
+
+#include <thread>
+
+namespace core {
+namespace {
+
+// How long one delivery may hold the UI thread before it yields to the event
+// loop: a flood must not freeze the windows.
+constexpr std::chrono::milliseconds DELIVERY_SLICE{20};
+
+void blockingPause(std::chrono::milliseconds pause)
+{
+    std::this_thread::sleep_for(pause);
+}
+
+} // namespace
+
+UnitSession::UnitSession(ListeningEndpoint::SourceFactory openSource, QObject *parent)
+    : QObject(parent)
+    , m_listening(LISTEN_PORT, std::move(openSource))
+{
+    m_listening.setDeliveryRequest(
+        [this] { QMetaObject::invokeMethod(this, &UnitSession::deliverDatagrams, Qt::QueuedConnection); });
+    m_listening.setActive(true);
+}
+
+UnitSession::~UnitSession()
+{
+    m_sending.setActive(false);
+    m_listening.setActive(false);
+}
+
+void UnitSession::openDeliveries()
+{
+    m_deliveriesOpen = true;
+    QMetaObject::invokeMethod(this, &UnitSession::deliverDatagrams, Qt::QueuedConnection);
+}
+
+void UnitSession::ensureListening()
+{
+    m_listening.setActive(true);
+}
+
+void UnitSession::deliverDatagrams()
+{
+    // One delivery at a time: a nested event loop inside a handler must not
+    // start another one, or datagrams would be handled out of order.
+    if (!m_deliveriesOpen || m_delivering)
+        return;
+    m_delivering = true;
+    // After a slice, the rest waits for the next pass of the event loop,
+    // behind the clicks and paints that came meanwhile; the order of the
+    // datagrams stays as it was.
+    const auto sliceEnd = std::chrono::steady_clock::now() + DELIVERY_SLICE;
+    while (auto datagram = m_listening.takeNext()) {
+        handleDatagram(*datagram);
+        if (std::chrono::steady_clock::now() >= sliceEnd) {
+            QMetaObject::invokeMethod(this, &UnitSession::deliverDatagrams, Qt::QueuedConnection);
+            break;
+        }
+    }
+    m_delivering = false;
+}
+
+void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
+{
+    const ReceiveBuffer buffer(datagram.bytes);
+    if (!buffer.startsWithBrace())
+        return;
+    if (m_settingsOpen) {
+        if (const auto answer = decodeAnswer(buffer))
+            Q_EMIT answerReceived(*answer);
+        return;
+    }
+    Text8 unitName;
+    if (buffer.code() == MSG_DISCOVER) {
+        unitName = buffer.unitName();
+        if (m_units.add({datagram.senderAddress, datagram.senderPort, datagram.localPort, datagram.arrivalInterface}))
+            Q_EMIT unitListed(m_units.size() - 1);
+    }
+    m_log.append(QDateTime::currentMSecsSinceEpoch(), datagram.senderAddress, datagram.senderPort, unitName);
+    Q_EMIT logRowAppended(m_log.size() - 1);
+}
+
+void UnitSession::discoverUnits()
+{
+    // A socket of its own for each discovery.
+    m_sending.setActive(false);
+    m_sending.send(std::string(BROADCAST_ADDRESS), UNIT_PORT, buildDiscovery());
+    m_sending.setActive(true);
+    clearUnitList();
+}
+
+void UnitSession::clearUnitList()
+{
+    m_units.clear();
+    Q_EMIT unitListCleared();
+}
+
+void UnitSession::clearEventLog()
+{
+    m_log.clear();
+    Q_EMIT eventLogCleared();
+}
+
+void UnitSession::queryUnit(const std::string &target)
+{
+    for (std::size_t i = 0; i < QUERIED_ITEMS.size(); ++i) {
+        if (i > 0)
+            blockingPause(QUERY_PAUSE);
+        m_sending.send(target, UNIT_PORT, buildQuery(messageCode(QUERIED_ITEMS[i])));
+        m_sending.setActive(true);
+    }
+}
+
+void UnitSession::writeSettings(const std::string &target, const UnitSettings &settings)
+{
+    const std::string broadcast(BROADCAST_ADDRESS);
+    for (const SettingMessage &message : settingMessages(settings)) {
+        // A socket of its own for each message: each leaves from a new port.
+        m_sending.setActive(false);
+        m_sending.send(message.destination == Destination::Target ? target : broadcast, UNIT_PORT, message.bytes);
+        m_sending.setActive(true);
+        blockingPause(SETTING_PAUSE);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,102 @@
+#pragma once
+// The program's conversation with the units: it owns the two endpoints every
+// message passes through, finds units, reads and writes one unit's settings,
+// and routes each received datagram to the unit list, the event log or the
+// open settings. It runs on the UI thread; only its listener reads on a thread
+// of its own.
+//
+// The sequences of messages block on purpose: a reading or a writing holds the
+// calling thread from its first message to its last and processes no events,
+// so answers that arrive meanwhile wait in the queue and are handled
+// afterwards, in order, and every message of one sequence goes to the target
+// as it stood when the sequence began.
+
+#include "core/log/EventLog.h"
+#include "core/net/ListeningEndpoint.h"
+#include "core/net/SendingEndpoint.h"
+#include "core/session/UnitList.h"
+#include "core/session/UnitSettings.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace core {
+
+class UnitSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds QUERY_PAUSE{50};
+    static constexpr std::chrono::milliseconds SETTING_PAUSE{100};
+
+    // Binds the listening port and starts listening; raises the binding texts
+    // when the port is taken. Nothing received is handled before
+    // openDeliveries().
+    explicit UnitSession(ListeningEndpoint::SourceFactory openSource = openBoundSource, QObject *parent = nullptr);
+    // Closes the sending socket, then stops the listener; what is still queued
+    // is dropped unhandled.
+    ~UnitSession() override;
+    Q_DISABLE_COPY_MOVE(UnitSession)
+
+    // From now on, received datagrams are handled whenever the event loop
+    // runs: the windows that show their effects exist.
+    void openDeliveries();
+    // Starts listening again if it has stopped; a no-op while it listens.
+    void ensureListening();
+
+    // Sends the discovery message from a new socket to every unit on the
+    // network, then empties the unit list; answers fill it again as they are
+    // handled. Raises the send failure texts, leaving the list as it was.
+    void discoverUnits();
+    void clearUnitList();
+    const UnitList &unitList() const { return m_units; }
+
+    const EventLog &eventLog() const { return m_log; }
+    void clearEventLog();
+
+    // The eight queries of a reading, QUERY_PAUSE apart, all through the one
+    // socket the sending endpoint holds (opened for the first if need be), to
+    // target: dotted decimal or a host name. A failed send raises and ends the
+    // reading there.
+    void queryUnit(const std::string &target);
+    // The seven setting messages, each from a new socket and each followed by
+    // SETTING_PAUSE; DHCP on goes to target, the rest to every unit. A failed
+    // send raises and ends the writing there.
+    void writeSettings(const std::string &target, const UnitSettings &settings);
+
+    // While settings are open, every accepted datagram that carries an item
+    // goes to them, and nothing is listed or logged.
+    void setSettingsOpen(bool open) { m_settingsOpen = open; }
+    bool settingsOpen() const { return m_settingsOpen; }
+
+    // The receive path for one datagram: drops what is no unit message, then
+    // routes it as the state decides now, not as it was when it arrived.
+    void handleDatagram(const ReceivedDatagram &datagram);
+
+    ListeningEndpoint &listeningEndpoint() { return m_listening; }
+    SendingEndpoint &sendingEndpoint() { return m_sending; }
+
+Q_SIGNALS:
+    void unitListed(std::size_t row);
+    void unitListCleared();
+    void logRowAppended(std::size_t row);
+    void eventLogCleared();
+    void answerReceived(const core::ItemAnswer &answer);
+
+private:
+    void deliverDatagrams();
+
+    ListeningEndpoint m_listening;
+    SendingEndpoint m_sending;
+    UnitList m_units;
+    EventLog m_log;
+    bool m_settingsOpen = false;
+    bool m_deliveriesOpen = false;
+    bool m_delivering = false;
+};
+
+} // namespace core

@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the unit list on the left, the event log on the right and
+// three buttons above them. It shows what the session holds and passes the
+// user's clicks to it; the settings dialog it owns does the rest.
+
+#include "ui/ListTexts.h"
+#include "ui/widgets/CellText.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace core {
+class UnitSession;
+}
+
+namespace ui {
+
+class Anchors;
+class Canvas;
+class TextGrid;
+class UnitSettingsDialog;
+class WindowPlacementStore;
+
+class MainWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Client size as designed, at 96 pixels per inch.
+    static constexpr QSize DESIGN_CLIENT_SIZE{708, 328};
+
+    // Makes the controls and the settings dialog; the placement is restored
+    // at the first show and saved on close.
+    explicit MainWindow(core::UnitSession &session, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    UnitSettingsDialog &settingsDialog() { return *m_settingsDialog; }
+
+    // "Broadcast for TORVIK": a discovery from a new socket; the list starts
+    // over and "Setup Unit" waits for the next pick.
+    void discoverUnits();
+    // "clear Log".
+    void clearLog();
+    // A click on the unit list: a listed unit becomes the settings' target.
+    void pickUnit(QPoint at);
+    // "Setup Unit": the settings dialog, modally.
+    void openSettings();
+
+    // How the grids' cells are painted: each column's alignment, and in the
+    // event log its own colour.
+    void paintUnitCell(TextGrid &grid, int col, int row, const QRect &rect);
+    void paintLogCell(TextGrid &grid, int col, int row, const QRect &rect);
+    static void drawCellText(Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text);
+
+    QPushButton *broadcastButton = nullptr;
+    QPushButton *setupUnitButton = nullptr;
+    QPushButton *clearLogButton = nullptr;
+    TextGrid *unitList = nullptr;
+    TextGrid *eventLog = nullptr;
+    WindowPlacementStore *placementStore = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls();
+    QLabel *makeCaptionLabel(const char *name, const QString &text, int left, int top);
+    // Run at every show: both lists start empty, with nothing selected.
+    void resetOnShow();
+    // The message column takes the width the other three leave.
+    void fitMessageColumn();
+    void showListedUnit(std::size_t row);
+    void showLogRow(std::size_t row);
+
+    core::UnitSession &m_session;
+    UnitListTexts m_unitTexts;
+    EventLogTexts m_logTexts;
+    UnitSettingsDialog *m_settingsDialog = nullptr;
+    Anchors *m_anchors = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,82 @@
+#include "ui/PlacementGeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+namespace ui {
+
+core::DisplayMetrics primaryDisplayMetrics()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return {screen->size(), int(std::lround(screen->logicalDotsPerInch())),
+            screen->availableGeometry().topLeft()};
+}
+
+QMargins windowFrameMargins(const QWidget &window)
+{
+    if (const QWindow *handle = window.windowHandle())
+        return handle->frameMargins();
+    return {};
+}
+
+core::PlacementRect outerRect(const QRect &clientGeometry, const QMargins &frame, QPoint workAreaOrigin)
+{
+    const QRect outer = clientGeometry.marginsAdded(frame).translated(-workAreaOrigin);
+    return {outer.x(), outer.y(), outer.x() + outer.width(), outer.y() + outer.height()};
+}
+
+QRect clientGeometry(const core::PlacementRect &outer, const QMargins &frame, QPoint workAreaOrigin)
+{
+    return QRect(outer.left, outer.top, outer.width(), outer.height())
+        .translated(workAreaOrigin)
+        .marginsRemoved(frame);
+}
+
+int showCommandFor(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return core::show_command::MINIMIZED;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return core::show_command::MAXIMIZED;
+    return core::show_command::NORMAL;
+}
+
+int placementFlagsFor(Qt::WindowStates states)
+{
+    const bool minimizedFromMaximized = (states & Qt::WindowMinimized) && (states & Qt::WindowMaximized);
+    return minimizedFromMaximized ? core::placement_flag::RESTORE_TO_MAXIMIZED : 0;
+}
+
+Qt::WindowStates windowStatesFor(core::ShownState state, int placementFlags)
+{
+    switch (state) {
+    case core::ShownState::Minimized:
+        // Qt keeps "maximized" beside "minimized" to restore into it.
+        if (placementFlags & core::placement_flag::RESTORE_TO_MAXIMIZED)
+            return Qt::WindowMinimized | Qt::WindowMaximized;
+        return Qt::WindowMinimized;
+    case core::ShownState::Maximized:
+        return Qt::WindowMaximized;
+    case core::ShownState::Normal:
+        break;
+    }
+    return Qt::WindowNoState;
+}
+
+void centreOnPrimaryScreen(QWidget &window)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+} // namespace ui

@@ -1,0 +1,71 @@
+#include "core/session/UnitList.h"
+
+#include <QTest>
+
+using namespace core;
+
+namespace {
+
+ListedUnit unit(const char *dotted, std::uint16_t sourcePort, unsigned interfaceIndex = 0)
+{
+    return {Ipv4Address(*parseDotted(dotted)), sourcePort, 33333, interfaceIndex};
+}
+
+} // namespace
+
+class TestUnitList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachUnitOnce_data();
+    void eachUnitOnce();
+    void clearedListStartsOver();
+};
+
+void TestUnitList::eachUnitOnce_data()
+{
+    QTest::addColumn<QList<ListedUnit>>("answers");
+    QTest::addColumn<QStringList>("listed"); // address:source port@interface
+
+    QTest::newRow("two units in order of their answers")
+        << QList{unit("10.0.0.5", 4000), unit("10.0.0.7", 4001)} << QStringList{"10.0.0.5:4000@0", "10.0.0.7:4001@0"};
+    QTest::newRow("a repeat answer keeps the first ports")
+        << QList{unit("10.0.0.5", 4000), unit("10.0.0.5", 5000)} << QStringList{"10.0.0.5:4000@0"};
+    QTest::newRow("addresses compared whole")
+        << QList{unit("10.0.0.5", 1), unit("10.0.0.50", 2)} << QStringList{"10.0.0.5:1@0", "10.0.0.50:2@0"};
+    QTest::newRow("the same address on two interfaces is two units")
+        << QList{unit("10.0.9.9", 1, 3), unit("10.0.9.9", 1, 4), unit("10.0.9.9", 2, 3)}
+        << QStringList{"10.0.9.9:1@3", "10.0.9.9:1@4"};
+}
+
+void TestUnitList::eachUnitOnce()
+{
+    QFETCH(QList<ListedUnit>, answers);
+    UnitList list;
+    QStringList listed;
+    for (const ListedUnit &answer : answers)
+        list.add(answer);
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        const ListedUnit &each = list.at(row);
+        listed << QStringLiteral("%1:%2@%3")
+                      .arg(QString::fromStdString(each.address.text()))
+                      .arg(each.sourcePort)
+                      .arg(each.interfaceIndex);
+    }
+    QTEST(listed, "listed");
+}
+
+void TestUnitList::clearedListStartsOver()
+{
+    UnitList list;
+    QVERIFY(list.add(unit("10.0.0.5", 1)));
+    QVERIFY(!list.add(unit("10.0.0.5", 1)));
+    list.clear();
+    QVERIFY(list.empty());
+    QVERIFY(list.add(unit("10.0.0.5", 2)));
+    QCOMPARE(list.at(0).sourcePort, 2);
+}
+
+QTEST_GUILESS_MAIN(TestUnitList)
+#include "tst_unitlist.moc"

@@ -1,0 +1,128 @@
+#pragma once
+// Stands where the units stand: bound to 0.0.0.0:33334 in the private
+// network, it keeps every datagram the program sends there with its source
+// port, the address it was sent to, and the kernel's arrival time. The
+// program sends from the UI thread and the tests read afterwards, so arrival
+// times come from the kernel, not from when the test got round to reading.
+
+#include "TestBytes.h"
+#include "core/message/UnitMessage.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+struct SentDatagram {
+    QByteArray hex;    // "7B 65 7D"
+    QString sentTo;    // the destination address: "255.255.255.255" or the unit's
+    quint16 fromPort = 0;
+    std::chrono::nanoseconds arrival{};
+};
+
+class UnitPortListener
+{
+public:
+    UnitPortListener()
+        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    {
+        if (m_fd < 0)
+            throw std::runtime_error("socket");
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(core::UNIT_PORT);
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
+            throw std::runtime_error("bind 0.0.0.0:33334");
+    }
+    ~UnitPortListener() { ::close(m_fd); }
+    UnitPortListener(const UnitPortListener &) = delete;
+    UnitPortListener &operator=(const UnitPortListener &) = delete;
+
+    // Takes in what has arrived so far and returns the count of all so far;
+    // meant for QTRY_COMPARE, which lets the program run in between.
+    int count()
+    {
+        while (readOne()) {
+        }
+        return int(m_received.size());
+    }
+    const std::vector<SentDatagram> &received() const { return m_received; }
+    void clear()
+    {
+        count();
+        m_received.clear();
+    }
+
+    QList<QByteArray> hexList() const
+    {
+        QList<QByteArray> list;
+        for (const SentDatagram &datagram : m_received)
+            list << datagram.hex;
+        return list;
+    }
+
+private:
+    bool readOne()
+    {
+        std::uint8_t data[2048];
+        iovec buffer{data, sizeof data};
+        alignas(cmsghdr) char control[256];
+        msghdr message{};
+        message.msg_iov = &buffer;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        sockaddr_in from{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        const ssize_t size = ::recvmsg(m_fd, &message, 0);
+        if (size < 0)
+            return false;
+        SentDatagram datagram;
+        datagram.hex = toHex(ByteVector(data, data + size));
+        datagram.fromPort = ntohs(from.sin_port);
+        for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(header), sizeof info);
+                char text[INET_ADDRSTRLEN];
+                ::inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
+                datagram.sentTo = QString::fromLatin1(text);
+            } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+                datagram.arrival = std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec);
+            }
+        }
+        m_received.push_back(std::move(datagram));
+        return true;
+    }
+
+    int m_fd;
+    std::vector<SentDatagram> m_received;
+};
+
+// The shortest time between two consecutive arrivals, in milliseconds.
+inline double shortestGapMs(const std::vector<SentDatagram> &datagrams)
+{
+    double shortest = 1e9;
+    for (std::size_t i = 1; i < datagrams.size(); ++i)
+        shortest = std::min(shortest, std::chrono::duration<double, std::milli>(datagrams[i].arrival
+                                                                                - datagrams[i - 1].arrival)
+                                          .count());
+    return shortest;
+}

@@ -1,0 +1,81 @@
+#include "core/net/LinkError.h"
+#include "ui/ErrorBox.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestErrorBox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void boxText_data();
+    void boxText();
+    void startupText_data();
+    void startupText();
+    void handlerEndsAtTheThrow();
+};
+
+void TestErrorBox::boxText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter gets a full stop") << "Package-Größe zu hoch" << "Package-Größe zu hoch.";
+    QTest::newRow("full stop stays single") << "Keine Route zum Host." << "Keine Route zum Host.";
+    QTest::newRow("trailing blank: code below the full stop")
+        << "Die Operation würde blockieren. " << "Die Operation würde blockieren. ";
+    QTest::newRow("empty second line ends in a line feed")
+        << "Socket-Fehler # 11002\r\n" << "Socket-Fehler # 11002\r\n";
+    QTest::newRow("digit is above the full stop") << "Socket-Fehler # 4" << "Socket-Fehler # 4.";
+    QTest::newRow("hyphen is below it") << "abc-" << "abc-";
+    QTest::newRow("empty stays empty") << "" << "";
+}
+
+void TestErrorBox::boxText()
+{
+    QFETCH(QString, text);
+    QTEST(ui::errorBoxText(text), "shown");
+}
+
+void TestErrorBox::startupText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("gets a full stop")
+        << "Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt"
+        << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\nSocket konnte nicht gebunden werden. Adresse und "
+           "Port werden bereits benutzt.\r\n";
+    QTest::newRow("keeps its full stop") << "Zu viele Referenzen."
+                                         << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\nZu viele Referenzen.\r\n";
+    QTest::newRow("empty text") << "" << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\n\r\n";
+}
+
+void TestErrorBox::startupText()
+{
+    QFETCH(QString, text);
+    const auto *address = reinterpret_cast<const void *>(quintptr(0xABCD));
+    QTEST(ui::startupErrorText(QStringLiteral("EX"), QStringLiteral("pellar-udp"), address, text), "expected");
+}
+
+void TestErrorBox::handlerEndsAtTheThrow()
+{
+    QStringList titles, texts;
+    ui::setErrorBoxPresenter([&](const QString &title, const QString &text) {
+        titles << title;
+        texts << text;
+    });
+    bool afterThrow = false;
+    ui::runHandler([&] {
+        throw core::LinkError("ESocketError", "Socket-Fehler # 10065\r\nKeine Route zum Host.");
+        afterThrow = true;
+    });
+    ui::setErrorBoxPresenter({});
+    QVERIFY(!afterThrow);
+    QCOMPARE(texts, QStringList{QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.")});
+    QCOMPARE(titles, QStringList{QStringLiteral("tst_errorbox")});
+}
+
+QTEST_MAIN(TestErrorBox)
+#include "tst_errorbox.moc"
