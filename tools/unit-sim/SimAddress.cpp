@@ -6,12 +6,6 @@ namespace unitsim {
 
 namespace {
 
-std::uint32_t toNumber(const Octets &address)
-{
-    return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8)
-        | std::uint32_t{address[3]};
-}
-
 Octets fromNumber(std::uint32_t number)
 {
     return {static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
@@ -44,19 +38,9 @@ std::optional<Octets> parseDotted(std::string_view text)
     return address;
 }
 
-bool isLoopback(const Octets &address)
-{
-    return address[0] == LOOPBACK_FIRST_OCTET;
-}
-
 bool isBroadcast(const Octets &address)
 {
     return address == LIMITED_BROADCAST || address == LOOPBACK_BROADCAST;
-}
-
-bool isUsableUnitAddress(const Octets &address)
-{
-    return isLoopback(address) && address != LOOPBACK_NETWORK && address != LOOPBACK_BROADCAST;
 }
 
 std::optional<Octets> advance(const Octets &address, std::uint32_t count)
@@ -65,6 +49,12 @@ std::optional<Octets> advance(const Octets &address, std::uint32_t count)
     if (number > 0xFFFFFFFFu)
         return std::nullopt;
     return fromNumber(static_cast<std::uint32_t>(number));
+}
+
+std::uint32_t toNumber(const Octets &address)
+{
+    return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8)
+        | std::uint32_t{address[3]};
 }
 
 in_addr toInAddr(const Octets &address)
