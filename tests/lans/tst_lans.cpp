@@ -13,15 +13,15 @@ namespace {
 
 const ByteVector DISCOVERY = hexBytes("7B C8 7D");
 
-// Sent packets per program interface, as "lan-a 1": only what changes shows.
+// The program's interfaces that have sent anything since.
 QStringList sentSince(const std::vector<std::pair<std::string, std::uint64_t>> &before)
 {
-    QStringList changes;
+    QStringList interfaces;
     for (const auto &[interface, packets] : before) {
-        if (const auto now = sentPackets(interface); now != packets)
-            changes << QStringLiteral("%1 %2").arg(QString::fromStdString(interface)).arg(now - packets);
+        if (sentPackets(interface) != packets)
+            interfaces << QString::fromStdString(interface);
     }
-    return changes;
+    return interfaces;
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> sentNow()
@@ -54,15 +54,15 @@ void TestLans::initTestCase()
 void TestLans::broadcastStaysOnItsLan_data()
 {
     QTest::addColumn<QString>("via");      // the interface named by IP_PKTINFO; empty: none
-    QTest::addColumn<QStringList>("sent"); // packets that left, per interface
+    QTest::addColumn<QStringList>("sentBy"); // the interfaces that anything left by
     QTest::addColumn<QStringList>("answers");
 
     const std::string a = lanInterface('a');
     const std::string b = lanInterface('b');
     const QString viaA = QString::fromStdString(a);
     const QString viaB = QString::fromStdString(b);
-    const QStringList sentByA{viaA + " 1"};
-    const QStringList sentByB{viaB + " 1"};
+    const QStringList sentByA{viaA};
+    const QStringList sentByB{viaB};
 
     if (unitSet() == QLatin1String("default")) {
         const QStringList unitA{answerText("10.0.1.5", "10.0.1.1", a, discoveryAnswer("UNIT-A5"))};
@@ -84,15 +84,16 @@ void TestLans::broadcastStaysOnItsLan_data()
 void TestLans::broadcastStaysOnItsLan()
 {
     QFETCH(QString, via);
-    QFETCH(QStringList, sent);
+    QFETCH(QStringList, sentBy);
     QFETCH(QStringList, answers);
     const ProgramSide program;
 
-    // Nothing else sends from here meanwhile: the units' answers of earlier
+    // Besides the broadcast, only the ARP replies to units that answer it may
+    // leave meanwhile, and they leave by the same LAN: the answers of earlier
     // rows are all in, and no neighbour entry is old enough to be probed.
     const auto before = sentNow();
     program.send(via.toStdString(), BROADCAST, DISCOVERY);
-    QCOMPARE(sentSince(before), sent);
+    QCOMPARE(sentSince(before), sentBy);
 
     const auto arrived = program.answersUntilBarrier(unitsOnTheLans());
     QVERIFY2(arrived.missing.isEmpty(), qPrintable("no barrier answer from " + arrived.missing.join(", ")));
