@@ -17,6 +17,11 @@ namespace {
 // "last addressed unit".
 const QHostAddress BARRIER_SENDER(QStringLiteral("127.0.0.99"));
 
+UnitAnswer answerOf(const QNetworkDatagram &datagram)
+{
+    return {datagram.senderAddress(), quint16(datagram.senderPort()), datagram.destinationAddress(), datagram.data()};
+}
+
 } // namespace
 
 QString simulatorPath()
@@ -109,10 +114,29 @@ std::optional<QList<UnitAnswer>> ProgramSide::answersUntilBarrier(const QString 
             const QNetworkDatagram datagram = m_listener.receiveDatagram();
             if (datagram.destinationAddress() == BARRIER_SENDER)
                 return answers;
-            answers.append({datagram.senderAddress(), quint16(datagram.senderPort()), datagram.data()});
+            answers.append(answerOf(datagram));
         }
     }
     return std::nullopt;
+}
+
+std::optional<QList<UnitAnswer>> ProgramSide::firstAnswers(qsizetype count)
+{
+    if (m_listener.state() != QAbstractSocket::BoundState)
+        return std::nullopt;
+    QList<UnitAnswer> answers;
+    const QDeadlineTimer deadline(WAIT_MS);
+    while (answers.size() < count && !deadline.hasExpired()) {
+        if (!m_listener.hasPendingDatagrams())
+            m_listener.waitForReadyRead(int(deadline.remainingTime()));
+        while (answers.size() < count && m_listener.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = m_listener.receiveDatagram();
+            answers.append(answerOf(datagram));
+        }
+    }
+    if (answers.size() < count)
+        return std::nullopt;
+    return answers;
 }
 
 } // namespace simtest

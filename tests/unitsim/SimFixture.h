@@ -20,6 +20,7 @@ struct UnitAnswer
 {
     QHostAddress from;
     quint16 fromPort = 0;
+    QHostAddress to;
     QByteArray bytes;
 };
 
@@ -58,6 +59,10 @@ public:
     // with. Nothing when the barrier is not answered in time or a socket could
     // not be bound.
     std::optional<QList<UnitAnswer>> answersUntilBarrier(const QString &barrierUnit);
+    // The first count answers that come to port 33333, for units that answer
+    // by broadcast, where the barrier's answer cannot be told apart; nothing
+    // when fewer come in time.
+    std::optional<QList<UnitAnswer>> firstAnswers(qsizetype count);
 
 private:
     QUdpSocket m_listener;

@@ -3,7 +3,10 @@
 
 #include "SimFixture.h"
 
+#include "core/message/UnitMessage.h"
+
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +21,7 @@ QByteArray bytes(const char *hex)
     return QByteArray::fromHex(hex);
 }
 
-QByteArray listUnit(const QByteArray &name)
+QByteArray discoveryAnswer(const QByteArray &name)
 {
     return bytes("7B C8 7D") + name;
 }
@@ -85,6 +88,10 @@ private Q_SLOTS:
     void settingsGoToTheAddressedUnit();
     void ignoredMessages_data();
     void ignoredMessages();
+    void answersByBroadcast_data();
+    void answersByBroadcast();
+    void ignoresTestLanSendersWithoutTheOption_data();
+    void ignoresTestLanSendersWithoutTheOption();
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
     void endsCleanly_data();
@@ -127,7 +134,7 @@ void TestUnitSim::discovery()
 
     QStringList wanted;
     for (const QString &unit : expected)
-        wanted << answerText(unit.section(' ', 0, 0), listUnit(unit.section(' ', 1).toLatin1()));
+        wanted << answerText(unit.section(' ', 0, 0), discoveryAnswer(unit.section(' ', 1).toLatin1()));
     wanted.sort();
     QCOMPARE(describe(*answers), wanted);
 }
@@ -297,6 +304,68 @@ void TestUnitSim::ignoredMessages()
     QCOMPARE(readState(stateFile), before);
 }
 
+void TestUnitSim::answersByBroadcast_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("broadcast discovery: every unit")
+        << BROADCAST << bytes("7B C8 7D")
+        << QStringList{answerText("127.0.0.2", discoveryAnswer("UNIT-1")),
+                       answerText("127.0.0.3", discoveryAnswer("UNIT-2")),
+                       answerText("127.0.0.4", discoveryAnswer("UNIT-3"))};
+    QTest::newRow("query to one unit: that unit")
+        << "127.0.0.3" << bytes("7B 70 7D") << QStringList{answerText("127.0.0.3", bytes("7B 0C 7D 7F 00 00 03"))};
+}
+
+void TestUnitSim::answersByBroadcast()
+{
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, expected);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--answer-broadcast"}));
+    ProgramSide program;
+
+    program.send(destination, message);
+    const auto answers = program.firstAnswers(expected.size());
+    QVERIFY(answers);
+    expected.sort();
+    QCOMPARE(describe(*answers), expected);
+    for (const UnitAnswer &answer : *answers)
+        QCOMPARE(answer.to, QHostAddress(BROADCAST));
+}
+
+void TestUnitSim::ignoresTestLanSendersWithoutTheOption_data()
+{
+    QTest::addColumn<QString>("destination");
+
+    QTest::newRow("broadcast") << BROADCAST;
+    QTest::newRow("unicast") << "127.0.0.2";
+}
+
+void TestUnitSim::ignoresTestLanSendersWithoutTheOption()
+{
+    QFETCH(QString, destination);
+    // A sender with a test LAN address, in this test's own private network.
+    const QString lanSender = QStringLiteral("10.0.0.1");
+    QCOMPARE(QProcess::execute(QStringLiteral("ip"), {"address", "replace", lanSender + "/32", "dev", "lo"}), 0);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "1"}));
+    ProgramSide program;
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(lanSender), 0));
+
+    sender.writeDatagram(bytes("7B C8 7D"), QHostAddress(destination), core::UNIT_PORT);
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QCOMPARE(describe(*answers), QStringList{});
+    QCOMPARE(sim.stop(SIGTERM), 0);
+    QVERIFY2(sim.output().contains(QStringLiteral("ignored: the sender is outside 127.0.0.0/8")),
+             qPrintable(sim.output()));
+}
+
 void TestUnitSim::refusesBadCommandLines_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -310,6 +379,19 @@ void TestUnitSim::refusesBadCommandLines_data()
         << QStringList{"--first-address", "127.255.255.254", "--units", "2"} << "127.0.0.0/8";
     QTest::newRow("units running out of 127.0.0.0/8")
         << QStringList{"--first-address", "127.255.255.250", "--units", "1000"} << "127.0.0.0/8";
+    // Never started: the test LAN option belongs to scripts/two-lans, and
+    // each of these is refused before anything is opened.
+    QTest::newRow("test LAN address without --test-lan")
+        << QStringList{"--first-address", "10.0.1.5"} << "only with --test-lan";
+    const QString allRanges = QStringLiteral("127.0.0.0/8, 10.0.0.0/8 and 192.168.0.0/16 only");
+    QTest::newRow("public address, even with --test-lan")
+        << QStringList{"--test-lan", "--first-address", "8.8.8.8"} << allRanges;
+    QTest::newRow("172.16.0.0/12 is no test LAN") << QStringList{"--test-lan", "--first-address", "172.16.0.5"} << allRanges;
+    QTest::newRow("test LAN network address")
+        << QStringList{"--test-lan", "--first-address", "192.168.0.0"} << "192.168.0.1 to 192.168.255.254";
+    QTest::newRow("units running out of a test LAN")
+        << QStringList{"--test-lan", "--first-address", "10.255.255.254", "--units", "2"}
+        << "10.0.0.1 to 10.255.255.254";
     QTest::newRow("not an address") << QStringList{"--first-address", "127.0.0"} << "dotted address";
     QTest::newRow("silent unit that does not exist") << QStringList{"--units", "2", "--silent", "3"} << "--silent 3";
     QTest::newRow("no units") << QStringList{"--units", "0"} << "--units";

@@ -1,8 +1,8 @@
 #pragma once
-// IPv4 addresses as the simulator sees them, and the one rule it never breaks:
-// it talks to loopback only.
+// IPv4 addresses as the simulator sees them. Which of them it may use is
+// AddressRanges' business.
 
-#include "core/message/UnitMessage.h"
+#include "core/message/Ipv4.h"
 
 #include <netinet/in.h>
 
@@ -14,24 +14,18 @@
 namespace unitsim {
 
 using core::Octets;
+using core::parseDotted;
 
 inline constexpr Octets LIMITED_BROADCAST{255, 255, 255, 255};
 // What a broadcast on lo looks like where lo carries the usual 127.0.0.0/8.
 inline constexpr Octets LOOPBACK_BROADCAST{127, 255, 255, 255};
-inline constexpr Octets LOOPBACK_NETWORK{127, 0, 0, 0};
-inline constexpr std::uint8_t LOOPBACK_FIRST_OCTET = 127;
 
-// Four decimal numbers 0 to 255 joined by points, nothing else.
-std::optional<Octets> parseDotted(std::string_view text);
-
-bool isLoopback(const Octets &address);
 bool isBroadcast(const Octets &address);
-// A loopback address that can carry a unit: not the network or broadcast address.
-bool isUsableUnitAddress(const Octets &address);
 
 // The address that lies count places after this one, or nothing past 255.255.255.255.
 std::optional<Octets> advance(const Octets &address, std::uint32_t count);
 
+std::uint32_t toNumber(const Octets &address);
 in_addr toInAddr(const Octets &address);
 Octets fromInAddr(in_addr address);
 

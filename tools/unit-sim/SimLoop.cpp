@@ -10,12 +10,14 @@
 
 namespace unitsim {
 
-SimLoop::SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile)
+SimLoop::SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile,
+                 bool answerBroadcast)
     : m_units(units)
     , m_socket(socket)
     , m_signals(signals)
     , m_log(log)
     , m_stateFile(std::move(stateFile))
+    , m_answerBroadcast(answerBroadcast)
 {
 }
 
@@ -56,11 +58,12 @@ void SimLoop::handle(const Datagram &datagram)
     m_log.received(datagram, outcome, m_units.units());
     if (outcome.stateChanged)
         saveState();
+    const Octets answerTo = m_answerBroadcast ? LIMITED_BROADCAST : datagram.sender;
     for (const Answer &answer : outcome.answers) {
         const SimUnit &unit = m_units.units()[answer.unit];
         try {
-            m_socket.send(unit.address, datagram.sender, core::LISTEN_PORT, answer.data);
-            m_log.sent(unit, datagram.sender, core::LISTEN_PORT, answer.data);
+            m_socket.send(unit.address, answerTo, core::LISTEN_PORT, answer.data);
+            m_log.sent(unit, answerTo, core::LISTEN_PORT, answer.data);
         } catch (const std::exception &error) {
             m_log.note(std::string("not sent: ") + error.what());
         }

@@ -16,7 +16,9 @@ namespace unitsim {
 class SimLoop final
 {
 public:
-    SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile);
+    // With answerBroadcast, answers go to 255.255.255.255 rather than to the sender.
+    SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile,
+            bool answerBroadcast);
 
     // Until a signal or the end of the run; an empty duration runs until signalled.
     void run(std::optional<std::chrono::milliseconds> duration);
@@ -32,6 +34,7 @@ private:
     SignalWatch &m_signals;
     TrafficLog &m_log;
     std::string m_stateFile;
+    bool m_answerBroadcast;
 };
 
 } // namespace unitsim

@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "AddressRanges.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -17,6 +19,8 @@ struct RawOptions
     std::string stateFile;
     double durationSeconds = 0;
     bool helpWanted = false;
+    bool testLan = false;
+    bool answerBroadcast = false;
 };
 
 std::size_t parseCount(std::string_view option, std::string_view text)
@@ -49,14 +53,17 @@ std::vector<std::string> splitNames(std::string_view text)
     }
 }
 
-Octets parseLoopbackAddress(std::string_view text)
+Octets parseFirstAddress(std::string_view text)
 {
     const auto address = parseDotted(text);
     if (!address)
         throw UsageError("--first-address wants a dotted address such as 127.0.0.2, not \"" + std::string(text) + '"');
-    if (!isLoopback(*address))
-        throw UsageError("refusing " + std::string(text) + ": units live in 127.0.0.0/8 only, so that nothing leaves this machine");
     return *address;
+}
+
+std::string testLanText()
+{
+    return listText(std::vector<AddressRange>(TEST_LAN_RANGES.begin(), TEST_LAN_RANGES.end()));
 }
 
 RawOptions readArguments(const std::vector<std::string_view> &arguments)
@@ -73,6 +80,14 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
             raw.helpWanted = true;
             continue;
         }
+        if (option == "--test-lan") {
+            raw.testLan = true;
+            continue;
+        }
+        if (option == "--answer-broadcast") {
+            raw.answerBroadcast = true;
+            continue;
+        }
         const auto value = [&]() -> std::string_view {
             if (inlineValue)
                 return *inlineValue;
@@ -87,7 +102,7 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
         else if (option == "--silent")
             raw.silentUnits.push_back(parseCount(option, value()));
         else if (option == "--first-address")
-            raw.firstAddress = parseLoopbackAddress(value());
+            raw.firstAddress = parseFirstAddress(value());
         else if (option == "--state-file")
             raw.stateFile = std::string(value());
         else if (option == "--duration")
@@ -98,15 +113,24 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
     return raw;
 }
 
-std::vector<Octets> unitAddresses(const Octets &first, std::size_t count)
+std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const AddressRanges &ranges)
 {
+    const auto range = ranges.rangeOf(first);
+    if (!range) {
+        std::string refusal = "refusing " + core::dottedText(first) + ": units live in " + ranges.text()
+            + " only, so that nothing leaves this machine";
+        // Out of range yet on a test LAN: --test-lan was not given.
+        if (AddressRanges(true).contains(first))
+            refusal += " (" + testLanText() + " only with --test-lan, in a network made by scripts/two-lans)";
+        throw UsageError(refusal);
+    }
     std::vector<Octets> addresses;
     for (std::size_t offset = 0; offset < count; ++offset) {
         const auto address = advance(first, static_cast<std::uint32_t>(offset));
-        if (!address || !isUsableUnitAddress(*address))
+        if (!address || !range->canCarryUnit(*address))
             throw UsageError("refusing " + std::to_string(count) + " units from " + core::dottedText(first)
-                             + ": unit " + std::to_string(offset + 1)
-                             + " would fall outside 127.0.0.1 to 127.255.255.254, and units live in 127.0.0.0/8 only");
+                             + ": unit " + std::to_string(offset + 1) + " would fall outside " + range->spanText()
+                             + ", and units live in " + ranges.text() + " only");
         addresses.push_back(*address);
     }
     return addresses;
@@ -131,7 +155,9 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
     options.names = raw.names;
     for (std::size_t number = options.names.size() + 1; number <= count; ++number)
         options.names.push_back("UNIT-" + std::to_string(number));
-    options.addresses = unitAddresses(raw.firstAddress, count);
+    options.testLan = raw.testLan;
+    options.answerBroadcast = raw.answerBroadcast;
+    options.addresses = unitAddresses(raw.firstAddress, count, AddressRanges(raw.testLan));
     for (const std::size_t number : raw.silentUnits) {
         if (number < 1 || number > count)
             throw UsageError("--silent " + std::to_string(number) + ": there are units 1 to " + std::to_string(count) + " only");
@@ -144,24 +170,35 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
 
 std::string helpText()
 {
+    const std::string loopback = LOOPBACK_RANGE.text();
+    const std::string testLans = testLanText();
     return R"(Usage: unit-sim [OPTION]...
 Stands in for one or more units on loopback addresses. Listens on 0.0.0.0:33334
 and answers to port 33333 of each sender, from the unit's own address.
 Run it inside the private network namespace: scripts/in-netns build/unit-sim ...
+scripts/two-lans runs one for each unit on its test LANs itself.
 
 Options (also as --option=value):
   --units N               number of units, 1 to 1000 (default 1, or as many as --names)
   --names A,B,C           names of the first units (the rest are UNIT-<k>)
   --first-address ADDR    address of unit 1 (default 127.0.0.2); unit k sits at
-                          ADDR + k - 1. Every unit address must lie in 127.0.0.0/8
-                          (not 127.0.0.0 or 127.255.255.255); anything else is refused
-                          with exit code 2, so that nothing ever reaches a real network.
+                          ADDR + k - 1. Every unit address must lie in )" + loopback + R"(
+                          (or a test LAN range, with --test-lan), not at either end
+                          of its range (127.0.0.0, 127.255.255.255); anything else is
+                          refused with exit code 2, so that nothing ever reaches a
+                          real network.
   --silent K              unit K (1-based) never sends anything; it still takes
                           settings. May be given more than once.
   --state-file PATH       after start and after every applied setting, write every
                           unit's state to PATH as key=value lines (see below)
   --duration SECONDS      end after that many seconds (fractions allowed); 0, the
                           default, runs until SIGTERM or SIGINT
+  --answer-broadcast      answer every message to 255.255.255.255:33333 instead of
+                          the sender's address, as a unit on a foreign subnet must
+  --test-lan              this run lives in a unit namespace that scripts/two-lans
+                          made: unit addresses and senders may also lie in
+                          )" + testLans + R"(. Only that script gives it; never
+                          give it by hand, where those ranges may be a real network.
   -h, --help              show this text
 
 Each unit starts with: DHCP off, NTP on, host name unit<k>, IP = its own address,
@@ -180,8 +217,9 @@ What a unit does with each message:
                           to by unicast (a query, a DHCP-on message, ...); until there
                           is one, broadcast settings are ignored. No answer is sent.
                           A new IP (12) is only stored and reported: the unit goes on
-                          listening and answering at its own 127.0.0.N address.
-  MAC {13}, other codes, datagrams not starting with 7B, senders outside 127.0.0.0/8:
+                          listening and answering at its own address.
+  MAC {13}, other codes, datagrams not starting with 7B, senders outside )" + loopback + R"(
+  (with --test-lan: outside )" + loopback + ", " + testLans + R"():
                           ignored (and logged).
 
 Output: one line per datagram received (RECV) or sent (SEND) on stdout:

@@ -31,6 +31,8 @@ struct SimOptions
     std::set<std::size_t> silentUnits;  // 1-based unit numbers
     std::string stateFile;              // empty: none is written
     double durationSeconds = 0;         // 0: until signalled
+    bool testLan = false;               // inside a unit namespace of scripts/two-lans
+    bool answerBroadcast = false;       // answers go to 255.255.255.255, not to the sender
 };
 
 // Arguments without the program name. Throws UsageError.

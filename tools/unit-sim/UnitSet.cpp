@@ -18,8 +18,9 @@ void ignore(Outcome &outcome, const std::string &reason)
 
 } // namespace
 
-UnitSet::UnitSet(std::vector<SimUnit> units)
+UnitSet::UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges)
     : m_units(std::move(units))
+    , m_senderRanges(std::move(senderRanges))
 {
 }
 
@@ -35,8 +36,8 @@ std::optional<std::size_t> UnitSet::unitAt(const Octets &address) const
 Outcome UnitSet::handle(const Datagram &datagram)
 {
     Outcome outcome;
-    if (!isLoopback(datagram.sender)) {
-        ignore(outcome, "the sender is outside 127.0.0.0/8");
+    if (!m_senderRanges.contains(datagram.sender)) {
+        ignore(outcome, "the sender is outside " + m_senderRanges.text());
         return outcome;
     }
     const bool broadcast = isBroadcast(datagram.destination);

@@ -2,6 +2,7 @@
 // The simulated units together: which unit a datagram is for, and what comes
 // of it. No sockets and no printing here.
 
+#include "AddressRanges.h"
 #include "Datagram.h"
 #include "SimUnit.h"
 
@@ -30,7 +31,8 @@ struct Outcome
 class UnitSet final
 {
 public:
-    explicit UnitSet(std::vector<SimUnit> units);
+    // Datagrams from senders outside the ranges are ignored.
+    UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges);
 
     Outcome handle(const Datagram &datagram);
     const std::vector<SimUnit> &units() const { return m_units; }
@@ -43,6 +45,7 @@ private:
                      Outcome &outcome);
 
     std::vector<SimUnit> m_units;
+    AddressRanges m_senderRanges;
     // Broadcast settings carry no target. The program sends its queries and
     // DHCP-on message to the unit it is setting up and the rest to everyone,
     // so a broadcast setting goes to the unit that its sender last spoke to

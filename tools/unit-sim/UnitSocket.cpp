@@ -25,14 +25,18 @@ inline constexpr std::size_t MAX_DATAGRAM_SIZE = 65536;
 
 } // namespace
 
-UnitSocket::UnitSocket()
+UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
     : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    , m_ranges(std::move(ranges))
+    , m_broadcastAnswers(broadcastAnswers)
 {
     if (!m_socket.valid())
         throwErrno("cannot open a UDP socket");
     const int on = 1;
     if (::setsockopt(fd(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
         throwErrno("cannot ask for IP_PKTINFO");
+    if (m_broadcastAnswers && ::setsockopt(fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        throwErrno("cannot ask for SO_BROADCAST");
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(core::UNIT_PORT);
@@ -75,11 +79,19 @@ std::optional<Datagram> UnitSocket::receive()
     return datagram;
 }
 
+bool UnitSocket::maySend(const Octets &from, const Octets &to) const
+{
+    // A broadcast leaves by the interface that holds its source address, so a
+    // unit address in range keeps it on the same network as a unicast.
+    const bool toAllowed = m_ranges.contains(to) || (m_broadcastAnswers && to == LIMITED_BROADCAST);
+    return m_ranges.contains(from) && toAllowed;
+}
+
 void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes)
 {
-    if (!isLoopback(from) || !isLoopback(to))
+    if (!maySend(from, to))
         throw std::invalid_argument("refusing to send from " + core::dottedText(from) + " to "
-                                    + core::dottedText(to) + ": outside 127.0.0.0/8");
+                                    + core::dottedText(to) + ": outside " + m_ranges.text());
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);

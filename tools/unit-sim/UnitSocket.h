@@ -1,8 +1,9 @@
 #pragma once
 // The one socket of all units: bound to 0.0.0.0:33334, so that it gets both
-// broadcasts and datagrams to any 127.0.0.N; it learns each datagram's
+// broadcasts and datagrams to any unit address; it learns each datagram's
 // destination and sends each answer from the answering unit's address.
 
+#include "AddressRanges.h"
 #include "Datagram.h"
 #include "FileDescriptor.h"
 
@@ -15,8 +16,9 @@ namespace unitsim {
 class UnitSocket final
 {
 public:
-    // Throws std::system_error when the port cannot be had.
-    UnitSocket();
+    // Throws std::system_error when the port cannot be had. Only a socket
+    // made for broadcast answers may send to 255.255.255.255.
+    UnitSocket(AddressRanges ranges, bool broadcastAnswers);
 
     int fd() const { return m_socket.get(); }
 
@@ -24,11 +26,15 @@ public:
     std::optional<Datagram> receive();
 
     // Throws std::system_error when the send fails, and std::invalid_argument
-    // for any address outside 127.0.0.0/8: those are never sent to.
+    // for any address outside the ranges: those are never sent to or from.
     void send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
 private:
+    bool maySend(const Octets &from, const Octets &to) const;
+
     FileDescriptor m_socket;
+    AddressRanges m_ranges;
+    bool m_broadcastAnswers;
 };
 
 } // namespace unitsim

@@ -1,5 +1,7 @@
-// unit-sim: stands in for units on loopback addresses (see --help).
+// unit-sim: stands in for units on loopback addresses, or on the test LANs of
+// scripts/two-lans (see --help).
 
+#include "AddressRanges.h"
 #include "SignalWatch.h"
 #include "SimAddress.h"
 #include "SimLoop.h"
@@ -42,17 +44,20 @@ std::optional<std::chrono::milliseconds> runDuration(const SimOptions &options)
 int simulate(const SimOptions &options)
 {
     SignalWatch signals;
-    UnitSet units(makeUnits(options));
+    const AddressRanges ranges(options.testLan);
+    UnitSet units(makeUnits(options), ranges);
     TrafficLog log(stdout);
-    UnitSocket socket;
+    UnitSocket socket(ranges, options.answerBroadcast);
     if (!options.stateFile.empty())
         writeStateFile(options.stateFile, units.units());
 
-    SimLoop loop(units, socket, signals, log, options.stateFile);
+    SimLoop loop(units, socket, signals, log, options.stateFile, options.answerBroadcast);
     log.info("units:");
     log.states(units.units());
+    const std::string answerTo = options.answerBroadcast ? endpointText(LIMITED_BROADCAST, core::LISTEN_PORT)
+                                                         : "port " + std::to_string(core::LISTEN_PORT);
     log.info("ready: " + std::to_string(units.units().size()) + " unit(s) listening on 0.0.0.0:"
-             + std::to_string(core::UNIT_PORT) + ", answering to port " + std::to_string(core::LISTEN_PORT));
+             + std::to_string(core::UNIT_PORT) + ", answering to " + answerTo);
     loop.run(runDuration(options));
     log.info("final state:");
     log.states(units.units());

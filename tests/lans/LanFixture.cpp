@@ -1,0 +1,152 @@
+#include "LanFixture.h"
+
+#include "core/message/UnitMessage.h"
+
+#include <QProcess>
+
+#include <ifaddrs.h>
+#include <linux/if_link.h>
+#include <netpacket/packet.h>
+
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace lantest {
+
+namespace {
+
+using namespace std::chrono_literals;
+inline constexpr auto WAIT = 5s;
+
+// A DHCP query, answered with the flag that no test here changes.
+const ByteVector BARRIER_QUERY = hexBytes("7B 65 7D");
+const ByteVector BARRIER_ANSWER = hexBytes("7B 01 7D 00");
+
+std::string environment(const QString &name)
+{
+    const QString value = qEnvironmentVariable(name.toLatin1().constData());
+    if (value.isEmpty())
+        throw std::runtime_error(name.toStdString() + " is not set; run under scripts/two-lans");
+    return value.toStdString();
+}
+
+} // namespace
+
+std::string lanInterface(char lan)
+{
+    return environment(QStringLiteral("LAN_%1_IF").arg(QChar(lan).toUpper()));
+}
+
+QString unitSet()
+{
+    return QString::fromStdString(environment(QStringLiteral("TWO_LANS_UNIT_SET")));
+}
+
+std::vector<LanUnit> unitsOnTheLans()
+{
+    std::vector<LanUnit> units;
+    for (const QString &id : QString::fromStdString(environment(QStringLiteral("TWO_LANS_UNITS"))).split(',')) {
+        const QString key = QStringLiteral("UNIT_") + id.toUpper();
+        const std::string lan = environment(key + QStringLiteral("_LAN"));
+        units.push_back({id, environment(key + QStringLiteral("_ADDR")), lanInterface(lan.front())});
+    }
+    return units;
+}
+
+std::uint64_t sentPackets(const std::string &interface)
+{
+    // getifaddrs() asks the kernel over netlink, so it sees this namespace's
+    // interfaces; /sys/class/net would show those of whoever mounted /sys.
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        throw std::runtime_error("getifaddrs failed");
+    std::optional<std::uint64_t> packets;
+    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
+        const bool linkEntry = entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET && entry->ifa_data;
+        if (linkEntry && interface == entry->ifa_name)
+            packets = static_cast<const rtnl_link_stats *>(entry->ifa_data)->tx_packets;
+    }
+    ::freeifaddrs(list);
+    if (!packets)
+        throw std::runtime_error("no counters for " + interface);
+    return *packets;
+}
+
+QString answerText(const std::string &from, const std::string &to, const std::string &interface,
+                   const ByteVector &bytes)
+{
+    return QStringLiteral("%1:%2 > %3 on %4 | %5")
+        .arg(QString::fromStdString(from))
+        .arg(core::UNIT_PORT)
+        .arg(QString::fromStdString(to), QString::fromStdString(interface), QString::fromLatin1(toHex(bytes)));
+}
+
+QString arrivalText(const Arrival &arrival)
+{
+    QString text = answerText(arrival.from, arrival.to, arrival.interface, arrival.bytes);
+    if (arrival.fromPort != core::UNIT_PORT)
+        text += QStringLiteral(" (from port %1)").arg(arrival.fromPort);
+    return text;
+}
+
+ByteVector discoveryAnswer(const QByteArray &name)
+{
+    ByteVector bytes = hexBytes("7B C8 7D");
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    return bytes;
+}
+
+ProgramSide::ProgramSide()
+    : m_listener(core::LISTEN_PORT)
+{
+}
+
+void ProgramSide::send(const std::string &interface, const std::string &address, const ByteVector &bytes) const
+{
+    m_sender.send(interface, address, core::UNIT_PORT, bytes);
+}
+
+ProgramSide::Answers ProgramSide::answersUntilBarrier(const std::vector<LanUnit> &barrierUnits) const
+{
+    std::set<std::string> interfaces;
+    std::set<std::pair<std::string, std::string>> waitingFor; // address, interface
+    for (const LanUnit &unit : barrierUnits) {
+        interfaces.insert(unit.interface);
+        waitingFor.insert({unit.address, unit.interface});
+    }
+    for (const std::string &interface : interfaces)
+        send(interface, BROADCAST, BARRIER_QUERY);
+
+    Answers result;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + WAIT;
+    while (!waitingFor.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            break;
+        const auto arrival = m_listener.receive(left);
+        if (!arrival)
+            continue;
+        if (arrival->bytes == BARRIER_ANSWER && waitingFor.erase({arrival->from, arrival->interface}) > 0)
+            continue;
+        result.answers << arrivalText(*arrival);
+    }
+    result.answers.sort();
+    for (const auto &[address, interface] : waitingFor)
+        result.missing << QString::fromStdString(address + " on " + interface);
+    return result;
+}
+
+int unitHelper(const QStringList &arguments)
+{
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(QStringLiteral(PELLAR_SOURCE_DIR "/scripts/two-lans-unit"), arguments);
+    const auto helperTime = std::chrono::milliseconds(WAIT * 3);
+    if (!helper.waitForFinished(int(helperTime.count())) || helper.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return helper.exitCode();
+}
+
+} // namespace lantest
