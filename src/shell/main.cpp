@@ -5,6 +5,7 @@
 #include "UnitEditDevice.h"
 #include "UnitMain.h"
 #include "shell/ErrorBox.h"
+#include "shell/WindowIcon.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELLAR_APP_ID));
+    QGuiApplication::setWindowIcon(shell::windowIcon());
 
     std::unique_ptr<TForm1> Form1;
     try {
