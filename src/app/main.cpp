@@ -2,6 +2,7 @@
 // there), and the event loop. A failure during the start ends it with the
 // runtime's box.
 
+#include "app/WindowIcon.h"
 #include "ui/ErrorBox.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
@@ -11,6 +12,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELLAR_APP_ID));
+    QGuiApplication::setWindowIcon(app::windowIcon());
 
     ui::RunningProgram program;
     try {
