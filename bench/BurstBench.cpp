@@ -2,9 +2,9 @@
 
 #include "BenchWindows.h"
 #include "BurstSender.h"
+#include "core/message/UnitMessage.h"
 #include "core/net/DatagramSocket.h"
 #include "core/net/ListeningEndpoint.h"
-#include "core/message/UnitMessage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -21,10 +21,19 @@ public:
 
     void add(const BurstResult &round) { m_rounds.push_back(round); }
 
-    std::size_t handled() const { return median([](const BurstResult &r) { return double(r.handled); }); }
+    std::size_t handled() const
+    {
+        return median([](const BurstResult &r) { return double(r.handled); });
+    }
     std::size_t lost() const { return m_datagrams - handled(); }
-    double drainMs() const { return median([](const BurstResult &r) { return r.drainMs; }); }
-    double rowsPerSecond() const { return median([](const BurstResult &r) { return r.rowsPerSecond(); }); }
+    double drainMs() const
+    {
+        return median([](const BurstResult &r) { return r.drainMs; });
+    }
+    double rowsPerSecond() const
+    {
+        return median([](const BurstResult &r) { return r.rowsPerSecond(); });
+    }
     int receiveBuffer() const { return m_rounds.empty() ? 0 : m_rounds.front().receiveBuffer; }
     bool inOrder() const
     {
@@ -40,8 +49,7 @@ public:
     }
 
 private:
-    template<typename Figure>
-    double median(Figure figure) const
+    template<typename Figure> double median(Figure figure) const
     {
         std::vector<double> values;
         for (const BurstResult &round : m_rounds)

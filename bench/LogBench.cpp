@@ -1,7 +1,7 @@
 #include "LogBench.h"
 
-#include "ProcessMemory.h"
 #include "BenchWindows.h"
+#include "ProcessMemory.h"
 #include "core/net/ReceivedDatagram.h"
 
 #include <QCoreApplication>
@@ -25,8 +25,10 @@ std::vector<core::ReceivedDatagram> unitAnswers()
     for (std::size_t i = 0; i < TEXT_VARIANTS; ++i) {
         core::ReceivedDatagram &answer = answers[i];
         const std::string name = "UNIT-" + std::to_string(1'000'000 + i).substr(1);
-        answer.bytes = core::buildMessage(core::MSG_DISCOVER, std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size()));
-        answer.senderAddress = core::Ipv4Address(core::Octets{192, 168, std::uint8_t(100 + i % 100), std::uint8_t(100 + i % 156)});
+        answer.bytes = core::buildMessage(core::MSG_DISCOVER,
+                                          std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size()));
+        answer.senderAddress
+            = core::Ipv4Address(core::Octets{192, 168, std::uint8_t(100 + i % 100), std::uint8_t(100 + i % 156)});
         answer.senderPort = std::uint16_t(50000 + i);
         answer.localPort = core::LISTEN_PORT;
     }

@@ -87,8 +87,8 @@ bool measureBursts()
     printFigure("bare_drain_ms_large", bareLarge.drainMs(), 1);
     printFigure("bare_rows_per_s", bareLarge.rowsPerSecond(), 0);
 
-    const bool inOrder = loggedDefault.inOrder() && loggedLarge.inOrder() && bareDefault.inOrder()
-        && bareLarge.inOrder();
+    const bool inOrder
+        = loggedDefault.inOrder() && loggedLarge.inOrder() && bareDefault.inOrder() && bareLarge.inOrder();
     printFigure("burst_in_order", std::string(inOrder ? "yes" : "no"));
     return inOrder;
 }

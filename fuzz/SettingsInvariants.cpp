@@ -61,8 +61,7 @@ Problem answerProblem(const core::ItemAnswer &answer, const core::Bytes &datagra
     return std::nullopt;
 }
 
-Problem applyProblem(const core::UnitSettings &before, const core::UnitSettings &after,
-                     const core::ItemAnswer &answer)
+Problem applyProblem(const core::UnitSettings &before, const core::UnitSettings &after, const core::ItemAnswer &answer)
 {
     for (const SettingItem item : core::QUERIED_ITEMS) {
         if (item == answer.item) {

@@ -20,8 +20,7 @@ ItemValue valueOf(const core::UnitSettings &settings, core::SettingItem item);
 // 0 byte.
 Problem answerProblem(const core::ItemAnswer &answer, const core::Bytes &datagram);
 // The answer's item now holds its value; every other item is as it was.
-Problem applyProblem(const core::UnitSettings &before, const core::UnitSettings &after,
-                     const core::ItemAnswer &answer);
+Problem applyProblem(const core::UnitSettings &before, const core::UnitSettings &after, const core::ItemAnswer &answer);
 // Each setting message, read as an answer, gives its item's value as held:
 // every settable item once, the MAC address never, and only DHCP on to the
 // target alone.

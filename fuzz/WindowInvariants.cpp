@@ -18,8 +18,8 @@
 namespace fuzzcheck {
 namespace {
 
-constexpr int DOTTED_LIMIT = 15; // 255.255.255.255
-constexpr int PORT_LIMIT = 5;    // 65535
+constexpr int DOTTED_LIMIT = 15;  // 255.255.255.255
+constexpr int PORT_LIMIT = 5;     // 65535
 constexpr int LOG_TIME_LIMIT = 8; // hh:nn:ss
 constexpr int MAC_TEXT_SIZE = 17;
 
@@ -70,7 +70,7 @@ Violation shapeViolation(const char *name, const ui::TextGrid &grid)
     for (int col = 0; col < grid.columnCount(); ++col)
         if (!grid.cell(col, rows - 1).isEmpty())
             return QStringLiteral("%1 trailing row not empty: ").arg(QLatin1String(name))
-                + cellName(name, col, rows - 1, grid.cell(col, rows - 1));
+                   + cellName(name, col, rows - 1, grid.cell(col, rows - 1));
     for (int row = 0; row < rows - 1; ++row)
         if (grid.cell(0, row).isEmpty())
             return QStringLiteral("%1 row %2 of %3 empty before the trailing row")

@@ -7,8 +7,7 @@ namespace {
 
 constexpr std::uint8_t FLAG_ON = 0x01;
 
-template<std::size_t N>
-std::array<std::uint8_t, N> bytesAt(const core::Bytes &datagram)
+template<std::size_t N> std::array<std::uint8_t, N> bytesAt(const core::Bytes &datagram)
 {
     std::array<std::uint8_t, N> bytes{};
     for (std::size_t i = 0; i < N; ++i)

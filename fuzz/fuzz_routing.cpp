@@ -74,7 +74,7 @@ fuzzcheck::Problem listedUnitProblem(const core::ListedUnit &unit, const core::R
     if (unit.address != datagram.senderAddress || unit.sourcePort != datagram.senderPort
         || unit.localPort != datagram.localPort || unit.interfaceIndex != datagram.arrivalInterface)
         return "listed " + unit.address.text() + ":" + std::to_string(unit.sourcePort) + " for a datagram from "
-            + datagram.senderAddress.text() + ":" + std::to_string(datagram.senderPort);
+               + datagram.senderAddress.text() + ":" + std::to_string(datagram.senderPort);
     return std::nullopt;
 }
 
@@ -82,7 +82,7 @@ fuzzcheck::Problem logRowProblem(const core::LogEntry &row, const core::Received
 {
     if (row.sender != datagram.senderAddress || row.senderPort != datagram.senderPort)
         return "logged " + row.sender.text() + ":" + std::to_string(row.senderPort) + " for a datagram from "
-            + datagram.senderAddress.text() + ":" + std::to_string(datagram.senderPort);
+               + datagram.senderAddress.text() + ":" + std::to_string(datagram.senderPort);
     const std::string_view message = row.message;
     if (message.size() > core::UNIT_NAME_LIMIT || message.find('\0') != std::string_view::npos)
         return "logged a message of " + std::to_string(message.size()) + " bytes, or with a 0 byte";
@@ -172,8 +172,8 @@ void endRound()
         const core::ListedUnit &unit = units.at(row);
         const std::uint64_t key = unitKey(unit.address, unit.interfaceIndex);
         if (!seen.insert(key).second)
-            fail("round", unit.address.text() + " on interface " + std::to_string(unit.interfaceIndex)
-                              + " is listed twice");
+            fail("round",
+                 unit.address.text() + " on interface " + std::to_string(unit.interfaceIndex) + " is listed twice");
         if (!routing->listed.contains(key))
             fail("round", unit.address.text() + " is listed but never answered a discovery");
     }

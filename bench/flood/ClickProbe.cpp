@@ -80,12 +80,10 @@ void ClickProbe::postClicks()
             const std::lock_guard lock(m_lock);
             m_postedAt.push_back(Clock::now());
         }
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, m_at, m_global,
-                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
-                                                            m_device));
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, m_at, m_global,
-                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
-                                                            m_device));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, m_at, m_global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier, m_device));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, m_at, m_global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier, m_device));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "FloodSender.h"
 
-#include "core/net/ListeningEndpoint.h"
 #include "core/message/UnitMessage.h"
+#include "core/net/ListeningEndpoint.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,7 +51,7 @@ public:
     bool sendTo(const sockaddr_in &to, const std::vector<std::uint8_t> &bytes) const
     {
         return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to)
-            == ssize_t(bytes.size());
+               == ssize_t(bytes.size());
     }
 
 private:
@@ -87,7 +87,7 @@ SentCounts &SentCounts::operator+=(const SentCounts &other)
 std::string SentCounts::line() const
 {
     return "sent " + std::to_string(answers) + ' ' + std::to_string(garbage) + ' ' + std::to_string(full) + ' '
-        + std::to_string(oversized) + ' ' + std::to_string(refused);
+           + std::to_string(oversized) + ' ' + std::to_string(refused);
 }
 
 SentCounts SentCounts::fromLine(const std::string &line)

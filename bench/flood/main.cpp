@@ -15,16 +15,15 @@
 #include "FloodFigures.h"
 #include "SenderProcesses.h"
 
+#include "core/net/LoopbackOnly.h"
 #include "core/session/UnitSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 #include "ui/UnitSettingsDialog.h"
-#include "core/net/LoopbackOnly.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +50,7 @@ constexpr auto DRAIN_QUIET = 500ms;
 constexpr auto DRAIN_LIMIT = 30s;
 
 // Runs the event loop until `done` holds or `limit` has passed.
-template<typename Done>
-void runUntil(Done done, std::chrono::milliseconds limit)
+template<typename Done> void runUntil(Done done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     // Wakes the loop while nothing else happens, so that `done` is looked at.
@@ -127,8 +125,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (argc == 5 && std::strcmp(argv[1], flood::SenderProcesses::SENDER_ARGUMENT) == 0) {
-        const flood::SentCounts sent =
-            flood::sendFlood(std::atoi(argv[2]), std::atoi(argv[3]), std::chrono::seconds(std::atoi(argv[4])));
+        const flood::SentCounts sent
+            = flood::sendFlood(std::atoi(argv[2]), std::atoi(argv[3]), std::chrono::seconds(std::atoi(argv[4])));
         std::printf("%s\n", sent.line().c_str());
         return 0;
     }

@@ -57,12 +57,11 @@ QString errorBoxText(const QString &text)
     return text;
 }
 
-QString startupErrorText(const QString &typeName, const QString &moduleName, const void *address,
-                         const QString &text)
+QString startupErrorText(const QString &typeName, const QString &moduleName, const void *address, const QString &text)
 {
     const QString stop = (!text.isEmpty() && !text.endsWith(u'.')) ? QStringLiteral(".") : QString();
-    const QString hexAddress =
-        QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 8, 16, QLatin1Char('0')).toUpper();
+    const QString hexAddress
+        = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 8, 16, QLatin1Char('0')).toUpper();
     return QStringLiteral("Exception %1 in Modul %2 bei %3.\r\n%4%5\r\n")
         .arg(typeName, moduleName, hexAddress, text, stop);
 }
@@ -81,8 +80,7 @@ void showStartupErrorBox(const std::exception &error)
 {
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     present(QString::fromLatin1(STARTUP_ERROR_TITLE),
-            startupErrorText(errorTypeName(error), module, &typeid(error), errorText(error)),
-            QMessageBox::Critical);
+            startupErrorText(errorTypeName(error), module, &typeid(error), errorText(error)), QMessageBox::Critical);
 }
 
 QString errorText(const std::exception &error)

@@ -20,8 +20,7 @@ QString errorBoxText(const QString &text);
 
 // Runtime's box for an error that ends the start: "Exception %s in Modul %s bei
 // %p.\r\n%s%s\r\n"; the second %s is a full stop unless the text ends in one.
-QString startupErrorText(const QString &typeName, const QString &moduleName, const void *address,
-                         const QString &text);
+QString startupErrorText(const QString &typeName, const QString &moduleName, const void *address, const QString &text);
 inline constexpr const char *STARTUP_ERROR_TITLE = "Anwendungsfehler";
 
 // Where boxes go. The default shows a modal QMessageBox (none on a platform
@@ -41,8 +40,7 @@ QString errorText(const std::exception &error);
 QString errorTypeName(const std::exception &error);
 
 // Runs a UI handler; an exception ends it and is shown in the default error box.
-template<typename Handler>
-void runHandler(Handler &&handler)
+template<typename Handler> void runHandler(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();

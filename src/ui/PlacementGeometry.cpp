@@ -14,8 +14,7 @@ core::DisplayMetrics primaryDisplayMetrics()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    return {screen->size(), int(std::lround(screen->logicalDotsPerInch())),
-            screen->availableGeometry().topLeft()};
+    return {screen->size(), int(std::lround(screen->logicalDotsPerInch())), screen->availableGeometry().topLeft()};
 }
 
 QMargins windowFrameMargins(const QWidget &window)
@@ -33,9 +32,7 @@ core::PlacementRect outerRect(const QRect &clientGeometry, const QMargins &frame
 
 QRect clientGeometry(const core::PlacementRect &outer, const QMargins &frame, QPoint workAreaOrigin)
 {
-    return QRect(outer.left, outer.top, outer.width(), outer.height())
-        .translated(workAreaOrigin)
-        .marginsRemoved(frame);
+    return QRect(outer.left, outer.top, outer.width(), outer.height()).translated(workAreaOrigin).marginsRemoved(frame);
 }
 
 int showCommandFor(Qt::WindowStates states)
@@ -61,10 +58,8 @@ Qt::WindowStates windowStatesFor(core::ShownState state, int placementFlags)
         if (placementFlags & core::placement_flag::RESTORE_TO_MAXIMIZED)
             return Qt::WindowMinimized | Qt::WindowMaximized;
         return Qt::WindowMinimized;
-    case core::ShownState::Maximized:
-        return Qt::WindowMaximized;
-    case core::ShownState::Normal:
-        break;
+    case core::ShownState::Maximized: return Qt::WindowMaximized;
+    case core::ShownState::Normal: break;
     }
     return Qt::WindowNoState;
 }

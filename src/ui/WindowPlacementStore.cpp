@@ -60,18 +60,12 @@ bool WindowPlacementStore::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_form)
         return false;
     switch (event->type()) {
-    case QEvent::Show:
-        restore();
-        break;
+    case QEvent::Show: restore(); break;
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Paint:
-        noteFrame();
-        break;
-    case QEvent::Close:
-        return closeThenSave(event);
-    default:
-        break;
+    case QEvent::Paint: noteFrame(); break;
+    case QEvent::Close: return closeThenSave(event);
+    default: break;
     }
     return false;
 }

@@ -18,9 +18,9 @@
 // it; a window placed before that is moved once more when the frame shows,
 // so that the frame, not the client area, lands where it was saved.
 
-#include "ui/PlacementGeometry.h"
 #include "core/placement/PlacementRecord.h"
 #include "core/placement/SettingsKey.h"
+#include "ui/PlacementGeometry.h"
 
 #include <QMargins>
 #include <QObject>
@@ -74,8 +74,7 @@ protected:
 private:
     // A placement made while the window's frame was not known yet: a stored
     // rectangle, or else the centre of the screen.
-    struct AwaitingFrame
-    {
+    struct AwaitingFrame {
         bool centred = false;
         core::PlacementRect outer;
         QPoint workAreaOrigin;

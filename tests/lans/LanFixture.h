@@ -15,8 +15,7 @@ namespace lantest {
 
 inline const std::string BROADCAST = "255.255.255.255";
 
-struct LanUnit
-{
+struct LanUnit {
     QString id;
     std::string address;
     std::string interface; // the program's interface on the unit's LAN
@@ -43,8 +42,7 @@ public:
 
     void send(const std::string &interface, const std::string &address, const ByteVector &bytes) const;
 
-    struct Answers
-    {
+    struct Answers {
         QStringList answers; // as arrivalText(), sorted
         QStringList missing; // barrier units that did not answer in time
     };

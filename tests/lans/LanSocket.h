@@ -19,8 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-struct Arrival
-{
+struct Arrival {
     std::string from;
     std::uint16_t fromPort = 0;
     std::string to;        // the destination address in the datagram's header

@@ -53,7 +53,7 @@ void TestLans::initTestCase()
 
 void TestLans::broadcastStaysOnItsLan_data()
 {
-    QTest::addColumn<QString>("via");      // the interface named by IP_PKTINFO; empty: none
+    QTest::addColumn<QString>("via");        // the interface named by IP_PKTINFO; empty: none
     QTest::addColumn<QStringList>("sentBy"); // the interfaces that anything left by
     QTest::addColumn<QStringList>("answers");
 

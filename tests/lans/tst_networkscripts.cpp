@@ -23,8 +23,7 @@ if [ "$1 $2 $3" = "-o link show" ]; then
 fi
 )";
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString output;
     QString errors;
@@ -151,7 +150,8 @@ void TestNetworkScripts::endsWithItsCommand()
     QStringList arguments;
     if (ownFolder)
         arguments << "--dir" << folder.path();
-    arguments << "sh" << "-c" << QStringLiteral("echo \"$TWO_LANS_DIR\"; exit %1").arg(exitCode);
+    arguments << "sh"
+              << "-c" << QStringLiteral("echo \"$TWO_LANS_DIR\"; exit %1").arg(exitCode);
 
     const Run result = run(QStringLiteral("two-lans"), arguments);
     QCOMPARE(result.exitCode, exitCode);

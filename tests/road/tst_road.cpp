@@ -40,8 +40,8 @@ struct Received {
 
 QList<Received> receivedFromProgram(const QString &log)
 {
-    static const QRegularExpression line(QStringLiteral(
-        R"(^\S+  RECV  ([\d.]+):(\d+)\s+-> (255\.255\.255\.255|\S+ ([\d.]+)) .*\| ([0-9A-F ]+)$)"));
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\S+  RECV  ([\d.]+):(\d+)\s+-> (255\.255\.255\.255|\S+ ([\d.]+)) .*\| ([0-9A-F ]+)$)"));
     QList<Received> received;
     for (const QString &text : log.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = line.match(text);
@@ -65,7 +65,8 @@ QStringList unitState(const QHash<QString, QString> &state, int unit)
 {
     QStringList texts;
     for (const char *key : {"dhcp", "ntp", "hostname", "ip", "netmask", "gateway", "ntp_server", "mac"})
-        texts << QString::fromLatin1(key) + QLatin1Char('=') + state.value(QStringLiteral("unit%1.%2").arg(unit).arg(QLatin1String(key)));
+        texts << QString::fromLatin1(key) + QLatin1Char('=')
+                     + state.value(QStringLiteral("unit%1.%2").arg(unit).arg(QLatin1String(key)));
     return texts;
 }
 
@@ -139,7 +140,8 @@ void TestRoad::findReadAndWriteAUnit()
     QCOMPARE(app.logRow(3).mid(1), (QStringList{CHOSEN_UNIT, "33334", "UNIT-2"}));
 
     // Choosing the second unit.
-    QTest::mouseClick(mainWindow.unitList->viewport(), Qt::LeftButton, {}, mainWindow.unitList->cellRect(0, 1).center());
+    QTest::mouseClick(mainWindow.unitList->viewport(), Qt::LeftButton, {},
+                      mainWindow.unitList->cellRect(0, 1).center());
     QCOMPARE(dialog.ipEdit->text(), CHOSEN_UNIT);
     QVERIFY(mainWindow.setupUnitButton->isEnabled());
 
@@ -148,9 +150,14 @@ void TestRoad::findReadAndWriteAUnit()
     QTimer::singleShot(0, &dialog, [&] {
         const InsideModal closesOnFailure(dialog);
         QCOMPARE(QApplication::activeModalWidget(), &dialog);
-        const QStringList unit2{"dhcp=off",           "ntp=on",           "hostname=unit2",
-                                "ip=127.0.0.3",       "netmask=255.0.0.0", "gateway=127.0.0.1",
-                                "ntp_server=127.0.0.1", "mac=02-00-7F-00-00-03"};
+        const QStringList unit2{"dhcp=off",
+                                "ntp=on",
+                                "hostname=unit2",
+                                "ip=127.0.0.3",
+                                "netmask=255.0.0.0",
+                                "gateway=127.0.0.1",
+                                "ntp_server=127.0.0.1",
+                                "mac=02-00-7F-00-00-03"};
         QTRY_COMPARE(dialogFields(dialog), unit2);
 
         for (QCheckBox *box : {dialog.dhcpCheck, dialog.ntpCheck}) {
@@ -178,9 +185,14 @@ void TestRoad::findReadAndWriteAUnit()
     QCOMPARE(mainWindow.eventLog->rowCount(), 5);
 
     // The chosen unit took every setting; the others kept theirs.
-    const QStringList written{"dhcp=on",          "ntp=off",             "hostname=road-unit",
-                              "ip=127.0.0.3",     "netmask=255.255.0.0", "gateway=127.0.0.254",
-                              "ntp_server=127.0.0.123", "mac=02-00-7F-00-00-03"};
+    const QStringList written{"dhcp=on",
+                              "ntp=off",
+                              "hostname=road-unit",
+                              "ip=127.0.0.3",
+                              "netmask=255.255.0.0",
+                              "gateway=127.0.0.254",
+                              "ntp_server=127.0.0.123",
+                              "mac=02-00-7F-00-00-03"};
     QTRY_COMPARE(unitState(simtest::readState(stateFile), 2), written);
     const auto state = simtest::readState(stateFile);
     QCOMPARE(state.value(QStringLiteral("unit1.hostname")), QStringLiteral("unit1"));
@@ -192,8 +204,14 @@ void TestRoad::findReadAndWriteAUnit()
     const QString all = BROADCAST + QLatin1Char(' ');
     const QStringList expected{
         all + "7B C8 7D",
-        unit + "7B 65 7D", unit + "7B 66 7D", unit + "7B 67 7D", unit + "7B 6E 7D",
-        unit + "7B 6F 7D", unit + "7B 70 7D", unit + "7B 71 7D", unit + "7B 72 7D",
+        unit + "7B 65 7D",
+        unit + "7B 66 7D",
+        unit + "7B 67 7D",
+        unit + "7B 6E 7D",
+        unit + "7B 6F 7D",
+        unit + "7B 70 7D",
+        unit + "7B 71 7D",
+        unit + "7B 72 7D",
         unit + "7B 01 7D 01",
         all + "7B 02 7D 00",
         all + "7B 03 7D 72 6F 61 64 2D 75 6E 69 74 00",

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString BIND_TEXT =
-    QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.");
+const QString BIND_TEXT
+    = QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.");
 
 } // namespace
 

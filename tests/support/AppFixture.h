@@ -2,8 +2,8 @@
 // The program as a start makes it, its main window shown offscreen, with the
 // error boxes caught instead of shown.
 
-#include "core/session/UnitSession.h"
 #include "core/placement/SettingsFormat.h"
+#include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 struct SentDatagram {
-    QByteArray hex;    // "7B 65 7D"
-    QString sentTo;    // the destination address: "255.255.255.255" or the unit's
+    QByteArray hex; // "7B 65 7D"
+    QString sentTo; // the destination address: "255.255.255.255" or the unit's
     quint16 fromPort = 0;
     std::chrono::nanoseconds arrival{};
 };
@@ -56,8 +56,7 @@ public:
     // meant for QTRY_COMPARE, which lets the program run in between.
     int count()
     {
-        while (readOne()) {
-        }
+        while (readOne()) {}
         return int(m_received.size());
     }
     const std::vector<SentDatagram> &received() const { return m_received; }
@@ -121,8 +120,8 @@ inline double shortestGapMs(const std::vector<SentDatagram> &datagrams)
 {
     double shortest = 1e9;
     for (std::size_t i = 1; i < datagrams.size(); ++i)
-        shortest = std::min(shortest, std::chrono::duration<double, std::milli>(datagrams[i].arrival
-                                                                                - datagrams[i - 1].arrival)
-                                          .count());
+        shortest = std::min(
+            shortest,
+            std::chrono::duration<double, std::milli>(datagrams[i].arrival - datagrams[i - 1].arrival).count());
     return shortest;
 }

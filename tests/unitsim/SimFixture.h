@@ -16,8 +16,7 @@ namespace simtest {
 inline constexpr int WAIT_MS = 5000;
 inline const QString BROADCAST = QStringLiteral("255.255.255.255");
 
-struct UnitAnswer
-{
+struct UnitAnswer {
     QHostAddress from;
     quint16 fromPort = 0;
     QHostAddress to;

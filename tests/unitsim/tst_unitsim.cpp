@@ -29,13 +29,13 @@ QByteArray discoveryAnswer(const QByteArray &name)
 // The seven setting messages as the program sends them, with values that
 // differ from every start value.
 const QList<QByteArray> SETTINGS = {
-    bytes("7B 01 7D 01"),                      // DHCP on
-    bytes("7B 02 7D 00"),                      // NTP off
-    bytes("7B 03 7D") + "newname" + '\0',      // host name
-    bytes("7B 0A 7D C0 A8 01 01"),             // gateway 192.168.1.1
-    bytes("7B 0B 7D FF FF FF 00"),             // netmask 255.255.255.0
-    bytes("7B 0C 7D C0 A8 01 14"),             // IP 192.168.1.20
-    bytes("7B 0E 7D C0 A8 01 02"),             // NTP server 192.168.1.2
+    bytes("7B 01 7D 01"),                 // DHCP on
+    bytes("7B 02 7D 00"),                 // NTP off
+    bytes("7B 03 7D") + "newname" + '\0', // host name
+    bytes("7B 0A 7D C0 A8 01 01"),        // gateway 192.168.1.1
+    bytes("7B 0B 7D FF FF FF 00"),        // netmask 255.255.255.0
+    bytes("7B 0C 7D C0 A8 01 14"),        // IP 192.168.1.20
+    bytes("7B 0E 7D C0 A8 01 02"),        // NTP server 192.168.1.2
 };
 
 QHash<QString, QString> expectedUnitState(int unit, bool changed)
@@ -60,7 +60,7 @@ QStringList describe(const QList<UnitAnswer> &answers)
     QStringList texts;
     for (const UnitAnswer &answer : answers)
         texts << answer.from.toString() + QLatin1Char(':') + QString::number(answer.fromPort) + QLatin1Char(' ')
-                + QString::fromLatin1(answer.bytes.toHex(' ').toUpper());
+                     + QString::fromLatin1(answer.bytes.toHex(' ').toUpper());
     texts.sort();
     return texts;
 }
@@ -110,12 +110,12 @@ void TestUnitSim::discovery_data()
 
     QTest::newRow("three units with default names")
         << QStringList{"--units", "3"} << QStringList{"127.0.0.2 UNIT-1", "127.0.0.3 UNIT-2", "127.0.0.4 UNIT-3"};
-    QTest::newRow("names given")
-        << QStringList{"--names", "alpha,beta,gamma"} << QStringList{"127.0.0.2 alpha", "127.0.0.3 beta", "127.0.0.4 gamma"};
-    QTest::newRow("fewer names than units")
-        << QStringList{"--units", "3", "--names", "A"} << QStringList{"127.0.0.2 A", "127.0.0.3 UNIT-2", "127.0.0.4 UNIT-3"};
-    QTest::newRow("chosen first address")
-        << QStringList{"--units", "2", "--first-address", "127.0.0.10"} << QStringList{"127.0.0.10 UNIT-1", "127.0.0.11 UNIT-2"};
+    QTest::newRow("names given") << QStringList{"--names", "alpha,beta,gamma"}
+                                 << QStringList{"127.0.0.2 alpha", "127.0.0.3 beta", "127.0.0.4 gamma"};
+    QTest::newRow("fewer names than units") << QStringList{"--units", "3", "--names", "A"}
+                                            << QStringList{"127.0.0.2 A", "127.0.0.3 UNIT-2", "127.0.0.4 UNIT-3"};
+    QTest::newRow("chosen first address") << QStringList{"--units", "2", "--first-address", "127.0.0.10"}
+                                          << QStringList{"127.0.0.10 UNIT-1", "127.0.0.11 UNIT-2"};
     QTest::newRow("name longer than the program reads")
         << QStringList{"--names", "ABCDEFGHIJKLMNOP"} << QStringList{"127.0.0.2 ABCDEFGHIJKLMNOP"};
 }
@@ -153,7 +153,8 @@ void TestUnitSim::queries_data()
     QTest::newRow("IP") << "127.0.0.2" << bytes("7B 70 7D") << bytes("7B 0C 7D 7F 00 00 02");
     QTest::newRow("MAC") << "127.0.0.2" << bytes("7B 71 7D") << bytes("7B 0D 7D 02 00 7F 00 00 02");
     QTest::newRow("NTP server") << "127.0.0.2" << bytes("7B 72 7D") << bytes("7B 0E 7D 7F 00 00 01");
-    QTest::newRow("second unit: its host name") << "127.0.0.3" << bytes("7B 67 7D") << bytes("7B 03 7D 75 6E 69 74 32 00");
+    QTest::newRow("second unit: its host name")
+        << "127.0.0.3" << bytes("7B 67 7D") << bytes("7B 03 7D 75 6E 69 74 32 00");
     QTest::newRow("second unit: its IP") << "127.0.0.3" << bytes("7B 70 7D") << bytes("7B 0C 7D 7F 00 00 03");
     QTest::newRow("second unit: its MAC") << "127.0.0.3" << bytes("7B 71 7D") << bytes("7B 0D 7D 02 00 7F 00 00 03");
     QTest::newRow("byte 2 not examined") << "127.0.0.2" << bytes("7B 65 00") << bytes("7B 01 7D 00");
@@ -211,18 +212,17 @@ void TestUnitSim::settingsGoToTheAddressedUnit_data()
 {
     QTest::addColumn<QStringList>("queried"); // units queried first, in order
     QTest::addColumn<QString>("dhcpTo");
-    QTest::addColumn<QString>("restTo");      // the six other setting messages
-    QTest::addColumn<int>("changedUnit");     // 0: none
+    QTest::addColumn<QString>("restTo");  // the six other setting messages
+    QTest::addColumn<int>("changedUnit"); // 0: none
 
     QTest::newRow("broadcast, nothing addressed: ignored") << QStringList{} << BROADCAST << BROADCAST << 0;
     QTest::newRow("broadcast after a query: the queried unit")
         << QStringList{"127.0.0.3"} << BROADCAST << BROADCAST << 2;
     QTest::newRow("broadcast after two queries: the last one")
         << QStringList{"127.0.0.4", "127.0.0.2"} << BROADCAST << BROADCAST << 1;
-    QTest::newRow("DHCP on to a unit, the rest broadcast")
-        << QStringList{} << "127.0.0.4" << BROADCAST << 3;
-    QTest::newRow("unicast: the addressed unit, whatever was queried")
-        << QStringList{"127.0.0.2"} << "127.0.0.3" << "127.0.0.3" << 2;
+    QTest::newRow("DHCP on to a unit, the rest broadcast") << QStringList{} << "127.0.0.4" << BROADCAST << 3;
+    QTest::newRow("unicast: the addressed unit, whatever was queried") << QStringList{"127.0.0.2"} << "127.0.0.3"
+                                                                       << "127.0.0.3" << 2;
 }
 
 void TestUnitSim::settingsGoToTheAddressedUnit()
@@ -310,11 +310,10 @@ void TestUnitSim::answersByBroadcast_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("broadcast discovery: every unit")
-        << BROADCAST << bytes("7B C8 7D")
-        << QStringList{answerText("127.0.0.2", discoveryAnswer("UNIT-1")),
-                       answerText("127.0.0.3", discoveryAnswer("UNIT-2")),
-                       answerText("127.0.0.4", discoveryAnswer("UNIT-3"))};
+    QTest::newRow("broadcast discovery: every unit") << BROADCAST << bytes("7B C8 7D")
+                                                     << QStringList{answerText("127.0.0.2", discoveryAnswer("UNIT-1")),
+                                                                    answerText("127.0.0.3", discoveryAnswer("UNIT-2")),
+                                                                    answerText("127.0.0.4", discoveryAnswer("UNIT-3"))};
     QTest::newRow("query to one unit: that unit")
         << "127.0.0.3" << bytes("7B 70 7D") << QStringList{answerText("127.0.0.3", bytes("7B 0C 7D 7F 00 00 03"))};
 }
@@ -386,7 +385,8 @@ void TestUnitSim::refusesBadCommandLines_data()
     const QString allRanges = QStringLiteral("127.0.0.0/8, 10.0.0.0/8 and 192.168.0.0/16 only");
     QTest::newRow("public address, even with --test-lan")
         << QStringList{"--test-lan", "--first-address", "8.8.8.8"} << allRanges;
-    QTest::newRow("172.16.0.0/12 is no test LAN") << QStringList{"--test-lan", "--first-address", "172.16.0.5"} << allRanges;
+    QTest::newRow("172.16.0.0/12 is no test LAN")
+        << QStringList{"--test-lan", "--first-address", "172.16.0.5"} << allRanges;
     QTest::newRow("test LAN network address")
         << QStringList{"--test-lan", "--first-address", "192.168.0.0"} << "192.168.0.1 to 192.168.255.254";
     QTest::newRow("units running out of a test LAN")

@@ -35,7 +35,7 @@ std::string AddressRange::spanText() const
 {
     const std::uint32_t lastHost = hostMask(prefixLength) - 1;
     return core::dottedText(*unitsim::advance(network, 1)) + " to "
-        + core::dottedText(*unitsim::advance(network, lastHost));
+           + core::dottedText(*unitsim::advance(network, lastHost));
 }
 
 AddressRanges::AddressRanges(bool testLan)

@@ -16,15 +16,14 @@ namespace unitsim {
 
 using core::Octets;
 
-struct AddressRange
-{
+struct AddressRange {
     Octets network{};
     std::uint8_t prefixLength = 0;
 
     bool contains(const Octets &address) const;
     // Inside, and neither the range's network nor its broadcast address.
     bool canCarryUnit(const Octets &address) const;
-    std::string text() const; // 10.0.0.0/8
+    std::string text() const;     // 10.0.0.0/8
     std::string spanText() const; // 10.0.0.1 to 10.255.255.254
 };
 

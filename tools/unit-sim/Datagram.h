@@ -10,8 +10,7 @@ using core::Octets;
 
 // One datagram that arrived at port 33334, with the address it was sent to,
 // which tells a unicast to one unit from a broadcast.
-struct Datagram
-{
+struct Datagram {
     core::Bytes data;
     Octets sender{};
     std::uint16_t senderPort = 0;

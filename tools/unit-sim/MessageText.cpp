@@ -63,7 +63,8 @@ std::string nameValue(std::span<const std::uint8_t> payload, std::vector<std::st
 std::string payloadValue(std::uint8_t code, const ReceiveBuffer &buffer, std::size_t payloadSize,
                          std::vector<std::string> &remarks)
 {
-    const auto payload = std::span<const std::uint8_t>(buffer.bytes()).subspan(HEAD_SIZE, std::min(payloadSize, RECEIVE_BUFFER_SIZE - HEAD_SIZE));
+    const auto payload = std::span<const std::uint8_t>(buffer.bytes())
+                             .subspan(HEAD_SIZE, std::min(payloadSize, RECEIVE_BUFFER_SIZE - HEAD_SIZE));
     switch (code) {
     case MSG_DHCP:
     case MSG_NTP_ENABLE: {
@@ -73,19 +74,13 @@ std::string payloadValue(std::uint8_t code, const ReceiveBuffer &buffer, std::si
             remarks.push_back("byte 3 is " + hexByte(byte) + ": only 01 means on");
         return flagText(buffer.flag());
     }
-    case MSG_HOSTNAME:
-        return nameValue(payload, remarks, true);
+    case MSG_HOSTNAME: return nameValue(payload, remarks, true);
     case MSG_GATEWAY:
     case MSG_NETMASK:
     case MSG_IP:
-    case MSG_NTP_SERVER:
-        checkFixedSize(payloadSize, ADDRESS_SIZE, remarks);
-        return dottedText(buffer.address());
-    case MSG_MAC:
-        checkFixedSize(payloadSize, MAC_SIZE, remarks);
-        return buffer.macText();
-    case MSG_DISCOVER:
-        return payloadSize == 0 ? std::string() : nameValue(payload, remarks, false);
+    case MSG_NTP_SERVER: checkFixedSize(payloadSize, ADDRESS_SIZE, remarks); return dottedText(buffer.address());
+    case MSG_MAC: checkFixedSize(payloadSize, MAC_SIZE, remarks); return buffer.macText();
+    case MSG_DISCOVER: return payloadSize == 0 ? std::string() : nameValue(payload, remarks, false);
     default:
         if (code >= QUERY_OFFSET && code < MSG_DISCOVER)
             checkFixedSize(payloadSize, 0, remarks);

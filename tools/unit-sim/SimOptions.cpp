@@ -10,8 +10,7 @@ namespace unitsim {
 
 namespace {
 
-struct RawOptions
-{
+struct RawOptions {
     std::optional<std::size_t> unitCount;
     std::vector<std::string> names;
     std::vector<std::size_t> silentUnits;
@@ -118,7 +117,7 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const 
     const auto range = ranges.rangeOf(first);
     if (!range) {
         std::string refusal = "refusing " + core::dottedText(first) + ": units live in " + ranges.text()
-            + " only, so that nothing leaves this machine";
+                              + " only, so that nothing leaves this machine";
         // Out of range yet on a test LAN: --test-lan was not given.
         if (AddressRanges(true).contains(first))
             refusal += " (" + testLanText() + " only with --test-lan, in a network made by scripts/two-lans)";
@@ -128,8 +127,8 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const 
     for (std::size_t offset = 0; offset < count; ++offset) {
         const auto address = advance(first, static_cast<std::uint32_t>(offset));
         if (!address || !range->canCarryUnit(*address))
-            throw UsageError("refusing " + std::to_string(count) + " units from " + core::dottedText(first)
-                             + ": unit " + std::to_string(offset + 1) + " would fall outside " + range->spanText()
+            throw UsageError("refusing " + std::to_string(count) + " units from " + core::dottedText(first) + ": unit "
+                             + std::to_string(offset + 1) + " would fall outside " + range->spanText()
                              + ", and units live in " + ranges.text() + " only");
         addresses.push_back(*address);
     }
@@ -160,7 +159,8 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
     options.addresses = unitAddresses(raw.firstAddress, count, AddressRanges(raw.testLan));
     for (const std::size_t number : raw.silentUnits) {
         if (number < 1 || number > count)
-            throw UsageError("--silent " + std::to_string(number) + ": there are units 1 to " + std::to_string(count) + " only");
+            throw UsageError("--silent " + std::to_string(number) + ": there are units 1 to " + std::to_string(count)
+                             + " only");
         options.silentUnits.insert(number);
     }
     options.stateFile = raw.stateFile;
@@ -182,7 +182,8 @@ Options (also as --option=value):
   --units N               number of units, 1 to 1000 (default 1, or as many as --names)
   --names A,B,C           names of the first units (the rest are UNIT-<k>)
   --first-address ADDR    address of unit 1 (default 127.0.0.2); unit k sits at
-                          ADDR + k - 1. Every unit address must lie in )" + loopback + R"(
+                          ADDR + k - 1. Every unit address must lie in )"
+           + loopback + R"(
                           (or a test LAN range, with --test-lan), not at either end
                           of its range (127.0.0.0, 127.255.255.255); anything else is
                           refused with exit code 2, so that nothing ever reaches a
@@ -197,7 +198,8 @@ Options (also as --option=value):
                           the sender's address, as a unit on a foreign subnet must
   --test-lan              this run lives in a unit namespace that scripts/two-lans
                           made: unit addresses and senders may also lie in
-                          )" + testLans + R"(. Only that script gives it; never
+                          )"
+           + testLans + R"(. Only that script gives it; never
                           give it by hand, where those ranges may be a real network.
   -h, --help              show this text
 
@@ -218,8 +220,10 @@ What a unit does with each message:
                           is one, broadcast settings are ignored. No answer is sent.
                           A new IP (12) is only stored and reported: the unit goes on
                           listening and answering at its own address.
-  MAC {13}, other codes, datagrams not starting with 7B, senders outside )" + loopback + R"(
-  (with --test-lan: outside )" + loopback + ", " + testLans + R"():
+  MAC {13}, other codes, datagrams not starting with 7B, senders outside )"
+           + loopback + R"(
+  (with --test-lan: outside )"
+           + loopback + ", " + testLans + R"():
                           ignored (and logged).
 
 Output: one line per datagram received (RECV) or sent (SEND) on stdout:

@@ -23,16 +23,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct SimOptions
-{
+struct SimOptions {
     bool helpWanted = false;
-    std::vector<std::string> names;     // one per unit, defaults filled in
-    std::vector<Octets> addresses;      // one per unit, in order
-    std::set<std::size_t> silentUnits;  // 1-based unit numbers
-    std::string stateFile;              // empty: none is written
-    double durationSeconds = 0;         // 0: until signalled
-    bool testLan = false;               // inside a unit namespace of scripts/two-lans
-    bool answerBroadcast = false;       // answers go to 255.255.255.255, not to the sender
+    std::vector<std::string> names;    // one per unit, defaults filled in
+    std::vector<Octets> addresses;     // one per unit, in order
+    std::set<std::size_t> silentUnits; // 1-based unit numbers
+    std::string stateFile;             // empty: none is written
+    double durationSeconds = 0;        // 0: until signalled
+    bool testLan = false;              // inside a unit namespace of scripts/two-lans
+    bool answerBroadcast = false;      // answers go to 255.255.255.255, not to the sender
 };
 
 // Arguments without the program name. Throws UsageError.

@@ -17,8 +17,7 @@ inline constexpr Octets DEFAULT_NTP_SERVER{127, 0, 0, 1};
 inline constexpr std::uint8_t MAC_PREFIX[] = {0x02, 0x00};
 
 // Templates so that one mapping of codes to fields serves the const reader too.
-template<typename Settings>
-auto addressItem(Settings &settings, std::uint8_t code) -> decltype(&settings.gateway)
+template<typename Settings> auto addressItem(Settings &settings, std::uint8_t code) -> decltype(&settings.gateway)
 {
     switch (code) {
     case MSG_GATEWAY: return &settings.gateway;
@@ -29,8 +28,7 @@ auto addressItem(Settings &settings, std::uint8_t code) -> decltype(&settings.ga
     }
 }
 
-template<typename Settings>
-auto flagItem(Settings &settings, std::uint8_t code) -> decltype(&settings.dhcp)
+template<typename Settings> auto flagItem(Settings &settings, std::uint8_t code) -> decltype(&settings.dhcp)
 {
     switch (code) {
     case MSG_DHCP: return &settings.dhcp;
@@ -75,10 +73,8 @@ bool isSettingCode(std::uint8_t code)
     case MSG_GATEWAY:
     case MSG_NETMASK:
     case MSG_IP:
-    case MSG_NTP_SERVER:
-        return true;
-    default:
-        return false;
+    case MSG_NTP_SERVER: return true;
+    default: return false;
     }
 }
 
@@ -132,9 +128,9 @@ std::string settingsText(const SimUnit &unit)
 {
     const UnitSettings &settings = unit.settings;
     return "DHCP " + flagText(settings.dhcp) + "  NTP " + flagText(settings.ntp) + "  HOSTNAME "
-        + quotedText(settings.hostName) + "  IP " + dottedText(settings.ip) + "  NETMASK " + dottedText(settings.netmask)
-        + "  GATEWAY " + dottedText(settings.gateway) + "  NTP SERVER " + dottedText(settings.ntpServer) + "  MAC "
-        + formatMac(unit.mac) + (unit.silent ? "  (silent)" : "");
+           + quotedText(settings.hostName) + "  IP " + dottedText(settings.ip) + "  NETMASK "
+           + dottedText(settings.netmask) + "  GATEWAY " + dottedText(settings.gateway) + "  NTP SERVER "
+           + dottedText(settings.ntpServer) + "  MAC " + formatMac(unit.mac) + (unit.silent ? "  (silent)" : "");
 }
 
 } // namespace unitsim

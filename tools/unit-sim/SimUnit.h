@@ -17,8 +17,7 @@ using core::Octets;
 using core::Text8;
 using MacBytes = std::array<std::uint8_t, core::MAC_SIZE>;
 
-struct UnitSettings
-{
+struct UnitSettings {
     bool dhcp = false;
     bool ntp = true;
     Text8 hostName;
@@ -28,11 +27,10 @@ struct UnitSettings
     Octets ntpServer{};
 };
 
-struct SimUnit
-{
+struct SimUnit {
     std::size_t number = 0; // 1-based, as --silent counts
     Text8 name;
-    Octets address{};       // where it listens and answers from; a new IP setting leaves it
+    Octets address{}; // where it listens and answers from; a new IP setting leaves it
     MacBytes mac{};
     bool silent = false;
     UnitSettings settings;
@@ -42,8 +40,7 @@ struct SimUnit
 SimUnit makeUnit(std::size_t number, Text8 name, const Octets &address, bool silent);
 
 // What changed when a setting was taken, as the output shows it.
-struct SettingChange
-{
+struct SettingChange {
     std::string item;
     std::string before;
     std::string after;
@@ -59,7 +56,7 @@ Bytes discoveryAnswer(const SimUnit &unit);
 // Takes the setting that the datagram carries; the code must pass isSettingCode().
 SettingChange applySetting(SimUnit &unit, std::span<const std::uint8_t> datagram);
 
-std::string unitLabel(const SimUnit &unit);     // UNIT-1 127.0.0.2
-std::string settingsText(const SimUnit &unit);  // DHCP off  NTP on  HOSTNAME "unit1"  ...
+std::string unitLabel(const SimUnit &unit);    // UNIT-1 127.0.0.2
+std::string settingsText(const SimUnit &unit); // DHCP off  NTP on  HOSTNAME "unit1"  ...
 
 } // namespace unitsim

@@ -10,7 +10,7 @@ namespace unitsim {
 
 namespace {
 
-inline constexpr std::size_t PEER_WIDTH = 21;    // 255.255.255.255:65535
+inline constexpr std::size_t PEER_WIDTH = 21; // 255.255.255.255:65535
 inline constexpr std::size_t UNIT_WIDTH = 30;
 inline constexpr std::size_t MESSAGE_WIDTH = 30;
 // "hh:mm:ss.mmm  RECV  ": notes and states start under the peer column.
@@ -96,8 +96,9 @@ void TrafficLog::note(std::string_view text)
 void TrafficLog::states(const std::vector<SimUnit> &units)
 {
     for (const SimUnit &unit : units)
-        line(std::string(PEER_COLUMN, ' ') + padded("#" + std::to_string(unit.number) + ' ' + unitLabel(unit), UNIT_WIDTH)
-             + ' ' + settingsText(unit));
+        line(std::string(PEER_COLUMN, ' ')
+             + padded("#" + std::to_string(unit.number) + ' ' + unitLabel(unit), UNIT_WIDTH) + ' '
+             + settingsText(unit));
 }
 
 } // namespace unitsim

@@ -122,8 +122,8 @@ void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::opti
     SimUnit &unit = m_units[outcome.recipients.front()];
     const SettingChange change = applySetting(unit, datagram.data);
     outcome.stateChanged = true;
-    const std::string result = change.before == change.after ? change.after + " (unchanged)"
-                                                             : change.before + " -> " + change.after;
+    const std::string result
+        = change.before == change.after ? change.after + " (unchanged)" : change.before + " -> " + change.after;
     outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
     if (code == MSG_IP && unit.settings.ip != unit.address)
         outcome.notes.push_back(unitLabel(unit) + " keeps answering at " + dottedText(unit.address));

@@ -14,14 +14,12 @@
 
 namespace unitsim {
 
-struct Answer
-{
+struct Answer {
     std::size_t unit = 0; // index into UnitSet::units()
     Bytes data;
 };
 
-struct Outcome
-{
+struct Outcome {
     std::vector<std::size_t> recipients; // units that the datagram was for
     std::vector<Answer> answers;         // to send to the sender's address, port 33333
     std::vector<std::string> notes;      // what came of it, for the output

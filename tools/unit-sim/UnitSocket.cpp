@@ -90,8 +90,8 @@ bool UnitSocket::maySend(const Octets &from, const Octets &to) const
 void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes)
 {
     if (!maySend(from, to))
-        throw std::invalid_argument("refusing to send from " + core::dottedText(from) + " to "
-                                    + core::dottedText(to) + ": outside " + m_ranges.text());
+        throw std::invalid_argument("refusing to send from " + core::dottedText(from) + " to " + core::dottedText(to)
+                                    + ": outside " + m_ranges.text());
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);

@@ -28,8 +28,8 @@ std::vector<SimUnit> makeUnits(const SimOptions &options)
     std::vector<SimUnit> units;
     for (std::size_t index = 0; index < options.names.size(); ++index) {
         const std::size_t number = index + 1;
-        units.push_back(makeUnit(number, options.names[index], options.addresses[index],
-                                 options.silentUnits.contains(number)));
+        units.push_back(
+            makeUnit(number, options.names[index], options.addresses[index], options.silentUnits.contains(number)));
     }
     return units;
 }
@@ -56,8 +56,8 @@ int simulate(const SimOptions &options)
     log.states(units.units());
     const std::string answerTo = options.answerBroadcast ? endpointText(LIMITED_BROADCAST, core::LISTEN_PORT)
                                                          : "port " + std::to_string(core::LISTEN_PORT);
-    log.info("ready: " + std::to_string(units.units().size()) + " unit(s) listening on 0.0.0.0:"
-             + std::to_string(core::UNIT_PORT) + ", answering to " + answerTo);
+    log.info("ready: " + std::to_string(units.units().size())
+             + " unit(s) listening on 0.0.0.0:" + std::to_string(core::UNIT_PORT) + ", answering to " + answerTo);
     loop.run(runDuration(options));
     log.info("final state:");
     log.states(units.units());

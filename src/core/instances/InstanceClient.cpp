@@ -34,8 +34,7 @@ void postNotice(const QString &socketPath, const Notice &notice, std::chrono::mi
     connectAndWrite(socket, socketPath, notice, QDeadlineTimer(timeout));
 }
 
-std::optional<bool> sendNotice(const QString &socketPath, const Notice &notice,
-                               std::chrono::milliseconds timeout)
+std::optional<bool> sendNotice(const QString &socketPath, const Notice &notice, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
     QLocalSocket socket;

@@ -16,7 +16,6 @@ void postNotice(const QString &socketPath, const Notice &notice, std::chrono::mi
 
 // Delivers the notice and waits for the instance to have handled it; its
 // answer, or nothing when none came within timeout.
-std::optional<bool> sendNotice(const QString &socketPath, const Notice &notice,
-                               std::chrono::milliseconds timeout);
+std::optional<bool> sendNotice(const QString &socketPath, const Notice &notice, std::chrono::milliseconds timeout);
 
 } // namespace core

@@ -47,8 +47,7 @@ std::optional<QString> instanceFolder()
                 return folder;
         }
     }
-    return makePrivateFolder(QDir::tempPath() + u'/' + QLatin1String(FALLBACK_PREFIX)
-                             + QString::number(::geteuid()));
+    return makePrivateFolder(QDir::tempPath() + u'/' + QLatin1String(FALLBACK_PREFIX) + QString::number(::geteuid()));
 }
 
 } // namespace core

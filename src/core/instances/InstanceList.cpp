@@ -27,8 +27,7 @@ using Entry = InstanceList::Entry;
 
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
-    throw std::runtime_error((what + u' ' + path + QStringLiteral(": ")).toStdString()
-                             + std::strerror(error));
+    throw std::runtime_error((what + u' ' + path + QStringLiteral(": ")).toStdString() + std::strerror(error));
 }
 
 // Holds the list's system-wide lock from construction to destruction. The lock
@@ -38,8 +37,7 @@ class ListLock final
 {
 public:
     explicit ListLock(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                      LOCK_FILE_MODE))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, LOCK_FILE_MODE))
     {
         if (m_fd < 0)
             fail(QStringLiteral("cannot open the instance lock"), path, errno);
@@ -94,9 +92,8 @@ void writeEntries(const QString &path, const QList<Entry> &entries)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error(("cannot write the instance list " + path + QStringLiteral(": ")
-                                  + file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            ("cannot write the instance list " + path + QStringLiteral(": ") + file.errorString()).toStdString());
 }
 
 bool isRunning(const Entry &entry)
@@ -124,8 +121,7 @@ InstanceList::InstanceList(const QString &folder, const QString &executablePath)
 QString InstanceList::keyFor(const QString &executablePath)
 {
     const QByteArray folded = executablePath.toCaseFolded().toUtf8();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(folded, QCryptographicHash::Sha256).toHex().left(KEY_LENGTH));
+    return QString::fromLatin1(QCryptographicHash::hash(folded, QCryptographicHash::Sha256).toHex().left(KEY_LENGTH));
 }
 
 QString InstanceList::filePath(const QString &suffix) const
@@ -171,8 +167,8 @@ QList<qint64> InstanceList::add(qint64 pid, const WhileLocked &whileLocked)
 
     const ListLock lock(lockPath());
     QList<Entry> entries = runningEntries();
-    const bool listed = std::any_of(entries.cbegin(), entries.cend(),
-                                    [pid](const Entry &entry) { return entry.pid == pid; });
+    const bool listed
+        = std::any_of(entries.cbegin(), entries.cend(), [pid](const Entry &entry) { return entry.pid == pid; });
     if (!listed)
         entries.append(Entry{pid, *startTime});
     writeEntries(listPath(), entries);

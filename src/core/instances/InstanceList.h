@@ -37,8 +37,7 @@ public:
     // The name under which an executable's list and sockets are kept.
     static QString keyFor(const QString &executablePath);
 
-    struct Entry
-    {
+    struct Entry {
         qint64 pid = 0;
         quint64 startTime = 0; // tells a running process from an earlier one with its pid
     };

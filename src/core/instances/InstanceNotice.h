@@ -20,8 +20,7 @@ enum class NoticeKind : quint8 {
     Activate = 5,    // answered once the receiver has brought its window to the front
 };
 
-struct Notice
-{
+struct Notice {
     NoticeKind kind = NoticeKind::Created;
     qint64 senderPid = 0;
     QString text;

@@ -16,8 +16,8 @@ bool isFromThisUser(qintptr descriptor)
 {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
-           && size == sizeof peer && peer.uid == ::geteuid();
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
+           && peer.uid == ::geteuid();
 }
 
 } // namespace
@@ -66,13 +66,9 @@ void InstanceServer::serve(QLocalSocket *socket)
         Notice notice;
         for (;;) {
             switch (takeNotice(*received, notice)) {
-            case FrameStatus::Incomplete:
-                return;
-            case FrameStatus::Malformed:
-                socket->abort();
-                return;
-            case FrameStatus::Complete:
-                break;
+            case FrameStatus::Incomplete: return;
+            case FrameStatus::Malformed: socket->abort(); return;
+            case FrameStatus::Complete: break;
             }
             const bool answer = m_handler(notice);
             if (expectsAnswer(notice.kind)) {

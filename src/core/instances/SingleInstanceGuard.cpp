@@ -131,21 +131,14 @@ void SingleInstanceGuard::unregister()
 bool SingleInstanceGuard::handle(const Notice &notice)
 {
     switch (notice.kind) {
-    case NoticeKind::Created:
-        Q_EMIT instanceCreated(notice.senderPid);
-        break;
-    case NoticeKind::Destroyed:
-        Q_EMIT instanceDestroyed(notice.senderPid);
-        break;
-    case NoticeKind::ActiveQuery:
-        return m_active;
+    case NoticeKind::Created: Q_EMIT instanceCreated(notice.senderPid); break;
+    case NoticeKind::Destroyed: Q_EMIT instanceDestroyed(notice.senderPid); break;
+    case NoticeKind::ActiveQuery: return m_active;
     case NoticeKind::CommandLine:
         if (notice.senderPid != m_pid)
             Q_EMIT commandLineReceived(notice.text);
         break;
-    case NoticeKind::Activate:
-        Q_EMIT activationRequested();
-        break;
+    case NoticeKind::Activate: Q_EMIT activationRequested(); break;
     }
     return true;
 }
@@ -155,7 +148,8 @@ void SingleInstanceGuard::postToAll(const QList<qint64> &pids, NoticeKind kind)
     const Notice notice{kind, m_pid, {}};
     for (const qint64 pid : pids) {
         if (pid == m_pid)
-            QMetaObject::invokeMethod(this, [this, notice] { handle(notice); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, notice] { handle(notice); }, Qt::QueuedConnection);
         else
             postNotice(m_list->socketPath(pid), notice, POST_TIMEOUT);
     }
@@ -168,6 +162,5 @@ std::optional<bool> SingleInstanceGuard::deliver(qint64 pid, const Notice &notic
         return handle(notice);
     return sendNotice(m_list->socketPath(pid), notice, ANSWER_TIMEOUT);
 }
-
 
 } // namespace core

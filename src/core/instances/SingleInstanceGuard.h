@@ -12,7 +12,6 @@
 
 #include <optional>
 
-
 namespace core {
 
 class InstanceServer;
@@ -56,7 +55,6 @@ public:
     InstanceCheck check();
     // Leaves the list; done by the destructor and by a rejecting check.
     void unregister();
-
 
 Q_SIGNALS:
     void instanceCreated(qint64 pid);

@@ -95,7 +95,7 @@ bool isDottedNumbers(std::string_view text)
     const std::string_view inner = trimmed(text);
     const TextParts parts = splitText(std::string_view(&OCTET_SEPARATOR, 1), inner, 0);
     return parts.size() == OCTET_COUNT && inner.back() != OCTET_SEPARATOR
-        && std::all_of(parts.begin(), parts.end(), [](const std::string &part) { return isDecimalDigits(part); });
+           && std::all_of(parts.begin(), parts.end(), [](const std::string &part) { return isDecimalDigits(part); });
 }
 
 } // namespace core

@@ -77,8 +77,7 @@ bool isDottedNumbers(std::string_view text);
 } // namespace core
 
 namespace std {
-template<>
-struct hash<core::Ipv4Address> {
+template<> struct hash<core::Ipv4Address> {
     std::size_t operator()(const core::Ipv4Address &address) const noexcept
     {
         return std::hash<std::uint32_t>{}(address.number());

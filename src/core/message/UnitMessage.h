@@ -69,12 +69,12 @@ public:
     // Byte 2 is never examined: units are accepted whatever they put there.
     std::uint8_t code() const { return at(1); }
 
-    bool flag() const;              // on exactly when byte 3 is 0x01
-    Octets address() const;         // bytes 3 to 6
-    Text8 hostName() const;         // up to 13 bytes, ends at the first 0
-    Text8 unitName() const;         // up to 12 bytes, ends at the first 0
-    MacAddress mac() const;         // bytes 3 to 8
-    std::string macText() const;    // the same as "00-1A-2B-3C-4D-5E"
+    bool flag() const;           // on exactly when byte 3 is 0x01
+    Octets address() const;      // bytes 3 to 6
+    Text8 hostName() const;      // up to 13 bytes, ends at the first 0
+    Text8 unitName() const;      // up to 12 bytes, ends at the first 0
+    MacAddress mac() const;      // bytes 3 to 8
+    std::string macText() const; // the same as "00-1A-2B-3C-4D-5E"
 
     const std::array<std::uint8_t, RECEIVE_BUFFER_SIZE> &bytes() const { return m_bytes; }
 

@@ -50,8 +50,8 @@ public:
         sockaddr_in from{};
         socklen_t length = sizeof from;
         // MSG_TRUNC: the full length comes back even when the buffer cuts it.
-        const ssize_t size = ::recvfrom(m_socket.descriptor(), buffer.data(), buffer.size(),
-                                        MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
+        const ssize_t size = ::recvfrom(m_socket.descriptor(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr *>(&from), &length);
         if (size < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK ? NOTHING_WAITING : -1;
         sender.address = from.sin_addr.s_addr;

@@ -17,8 +17,7 @@ void SendingEndpoint::open()
     m_socket = std::move(socket);
 }
 
-void SendingEndpoint::send(const std::string &address, std::uint16_t port,
-                                   std::span<const std::uint8_t> bytes)
+void SendingEndpoint::send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes)
 {
     const Endpoint destination{resolveAddress(address), port};
     if (!m_socket)

@@ -87,16 +87,11 @@ int resolverErrorNumber(int gaiError)
 {
     switch (gaiError) {
     case EAI_NONAME:
-    case EAI_NODATA:
-        return HOST_NOT_FOUND_NUMBER;
-    case EAI_AGAIN:
-        return TRY_AGAIN_NUMBER;
-    case EAI_FAIL:
-        return NO_RECOVERY_NUMBER;
-    case EAI_SYSTEM:
-        return socketErrorNumber(errno);
-    default:
-        return gaiError;
+    case EAI_NODATA: return HOST_NOT_FOUND_NUMBER;
+    case EAI_AGAIN: return TRY_AGAIN_NUMBER;
+    case EAI_FAIL: return NO_RECOVERY_NUMBER;
+    case EAI_SYSTEM: return socketErrorNumber(errno);
+    default: return gaiError;
     }
 }
 

@@ -9,8 +9,8 @@
 
 namespace core {
 
-inline constexpr const char *TEXT_BIND_IN_USE =
-    "Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.";
+inline constexpr const char *TEXT_BIND_IN_USE
+    = "Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.";
 inline constexpr const char *TEXT_CANNOT_ALLOCATE = "Socket kann nicht zugewiesen werden.";
 inline constexpr const char *TEXT_PACKAGE_TOO_BIG = "Package-Größe zu hoch";
 inline constexpr const char *TEXT_NOT_ALL_SENT = "Es wurden nicht alle Bytes gesendet.";

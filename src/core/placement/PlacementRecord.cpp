@@ -44,10 +44,8 @@ ShownState shownStateFor(int showCommand)
     case 6: // minimized, the next window activated
     case 7: // minimized without activation
         return ShownState::Minimized;
-    case 3:
-        return ShownState::Maximized;
-    default:
-        return ShownState::Normal;
+    case 3: return ShownState::Maximized;
+    default: return ShownState::Normal;
     }
 }
 

@@ -44,16 +44,14 @@ enum class ShownState { Normal, Minimized, Maximized };
 // 1, 5 and 9 show normally, 2, 6 and 7 minimized, 3 maximized; anything else is normal.
 ShownState shownStateFor(int showCommand);
 
-struct PlacementPoint
-{
+struct PlacementPoint {
     int x = 0;
     int y = 0;
     friend bool operator==(const PlacementPoint &, const PlacementPoint &) = default;
 };
 
 // right and bottom lie just outside the rectangle: right - left is the width.
-struct PlacementRect
-{
+struct PlacementRect {
     int left = 0;
     int top = 0;
     int right = 0;
@@ -68,8 +66,7 @@ inline constexpr PlacementPoint UNSET_POSITION{-1, -1};
 
 // Coordinates are those of the work area: screen coordinates less any panel at
 // the top or left of the primary screen.
-struct WindowPlacement
-{
+struct WindowPlacement {
     int showCommand = show_command::NORMAL;
     int flags = 0;
     PlacementPoint minPosition = UNSET_POSITION;

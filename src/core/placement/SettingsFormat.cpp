@@ -123,17 +123,15 @@ bool holdsInteger(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
 QSettings::Format typedSettingsFormat()
 {
-    static const QSettings::Format format =
-        QSettings::registerFormat(FILE_EXTENSION, readTypedSettings, writeTypedSettings, Qt::CaseSensitive);
+    static const QSettings::Format format
+        = QSettings::registerFormat(FILE_EXTENSION, readTypedSettings, writeTypedSettings, Qt::CaseSensitive);
     return format;
 }
 

@@ -37,8 +37,7 @@ struct RestoredPlacement {
 
 // Reads what the first show restores. Raises StoreError when the key cannot
 // be opened.
-RestoredPlacement readStoredPlacement(SettingsKey &key, const DisplayMetrics &display,
-                                      const WindowPlacement &current);
+RestoredPlacement readStoredPlacement(SettingsKey &key, const DisplayMetrics &display, const WindowPlacement &current);
 
 // "FormVersion" comes first and goes to the store at once, so that a store
 // that cannot be written fails before anything else is tried.

@@ -16,10 +16,9 @@ namespace core {
 enum class SettingItem { Dhcp, Ntp, HostName, Gateway, Netmask, Ip, Mac, NtpServer };
 
 // The items a reading asks for, in the order it asks.
-inline constexpr std::array<SettingItem, 8> QUERIED_ITEMS{SettingItem::Dhcp,    SettingItem::Ntp,
-                                                          SettingItem::HostName, SettingItem::Gateway,
-                                                          SettingItem::Netmask,  SettingItem::Ip,
-                                                          SettingItem::Mac,      SettingItem::NtpServer};
+inline constexpr std::array<SettingItem, 8> QUERIED_ITEMS{
+    SettingItem::Dhcp,    SettingItem::Ntp, SettingItem::HostName, SettingItem::Gateway,
+    SettingItem::Netmask, SettingItem::Ip,  SettingItem::Mac,      SettingItem::NtpServer};
 
 std::uint8_t messageCode(SettingItem item);
 

@@ -24,11 +24,11 @@ const QString WidestOctet = QStringLiteral("888");
 
 } // namespace
 
-IpAddressEdit::IpAddressEdit(QWidget* parent)
+IpAddressEdit::IpAddressEdit(QWidget *parent)
     : QWidget(parent)
 {
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
-        auto* part = new IpAddressPart(this);
+        auto *part = new IpAddressPart(this);
         part->setObjectName(QStringLiteral("octet%1").arg(index));
         // Only the first part is a tab stop, so that Tab leaves the field;
         // focusNextPrevChild sends Shift+Tab out through it as well.
@@ -45,7 +45,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent)
 
 void IpAddressEdit::connectPart(int index)
 {
-    IpAddressPart* part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
     const bool hasNext = index + 1 < int(core::OCTET_COUNT);
     const bool hasPrevious = index > 0;
     connect(part, &QLineEdit::textChanged, this, &IpAddressEdit::notifyIfChanged);
@@ -67,7 +67,7 @@ void IpAddressEdit::connectPart(int index)
         if (hasPrevious)
             enterPart(index - 1, Entry::AtEnd);
     });
-    connect(part, &IpAddressPart::addressPasted, this, [this](const QString& address) {
+    connect(part, &IpAddressPart::addressPasted, this, [this](const QString &address) {
         setText(address);
         enterPart(int(core::OCTET_COUNT) - 1, Entry::AtEnd);
     });
@@ -77,7 +77,7 @@ void IpAddressEdit::setOctet(int index, quint8 value)
 {
     if (index < 0 || index >= int(core::OCTET_COUNT))
         throw std::out_of_range("IPv4 address octet index " + std::to_string(index) + " is not 0 to 3");
-    IpAddressPart* part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
     const QString shown = QString::number(value);
     // Setting a line edit's text resets its cursor and selection even when
     // the text stays the same, which would disturb a user typing there.
@@ -88,7 +88,7 @@ void IpAddressEdit::setOctet(int index, quint8 value)
     part->setText(shown);
 }
 
-void IpAddressEdit::setText(const QString& text)
+void IpAddressEdit::setText(const QString &text)
 {
     const core::Octets octets = octetsFromDotted(text);
     {
@@ -135,18 +135,12 @@ void IpAddressEdit::notifyIfChanged()
 
 void IpAddressEdit::enterPart(int index, Entry entry)
 {
-    IpAddressPart* part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
     part->setFocus(Qt::OtherFocusReason);
     switch (entry) {
-    case Entry::SelectAll:
-        part->selectAll();
-        break;
-    case Entry::AtStart:
-        part->setCursorPosition(0);
-        break;
-    case Entry::AtEnd:
-        part->setCursorPosition(static_cast<int>(part->text().size()));
-        break;
+    case Entry::SelectAll: part->selectAll(); break;
+    case Entry::AtStart: part->setCursorPosition(0); break;
+    case Entry::AtEnd: part->setCursorPosition(static_cast<int>(part->text().size())); break;
     }
 }
 
@@ -161,7 +155,7 @@ bool IpAddressEdit::focusNextPrevChild(bool next)
 
 bool IpAddressEdit::partHasFocus() const
 {
-    return std::any_of(parts_.begin(), parts_.end(), [](const IpAddressPart* part) { return part->hasFocus(); });
+    return std::any_of(parts_.begin(), parts_.end(), [](const IpAddressPart *part) { return part->hasFocus(); });
 }
 
 int IpAddressEdit::frameWidth() const
@@ -184,12 +178,12 @@ void IpAddressEdit::layoutParts()
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
         const int start = partsWidth * index / int(core::OCTET_COUNT);
         const int end = partsWidth * (index + 1) / int(core::OCTET_COUNT);
-        parts_[static_cast<std::size_t>(index)]->setGeometry(
-            inside.left() + start + index * separator, inside.top(), end - start, inside.height());
+        parts_[static_cast<std::size_t>(index)]->setGeometry(inside.left() + start + index * separator, inside.top(),
+                                                             end - start, inside.height());
     }
 }
 
-void IpAddressEdit::paintEvent(QPaintEvent*)
+void IpAddressEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QStyleOptionFrame option;
@@ -205,25 +199,24 @@ void IpAddressEdit::paintEvent(QPaintEvent*)
     const int separator = separatorWidth();
     for (int index = 0; index + 1 < int(core::OCTET_COUNT); ++index) {
         const QRect part = parts_[static_cast<std::size_t>(index)]->geometry();
-        painter.drawText(QRect(part.right() + 1, part.top(), separator, part.height()), Qt::AlignCenter,
-                         SeparatorText);
+        painter.drawText(QRect(part.right() + 1, part.top(), separator, part.height()), Qt::AlignCenter, SeparatorText);
     }
 }
 
-void IpAddressEdit::resizeEvent(QResizeEvent* event)
+void IpAddressEdit::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutParts();
 }
 
-void IpAddressEdit::changeEvent(QEvent* event)
+void IpAddressEdit::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         layoutParts();
 }
 
-void IpAddressEdit::mousePressEvent(QMouseEvent* event)
+void IpAddressEdit::mousePressEvent(QMouseEvent *event)
 {
     // A click on a separator or the frame goes to the nearest part.
     int nearest = 0;

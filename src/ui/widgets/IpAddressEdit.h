@@ -13,12 +13,13 @@ namespace ui {
 
 class IpAddressPart;
 
-class IpAddressEdit final : public QWidget {
+class IpAddressEdit final : public QWidget
+{
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:
-    explicit IpAddressEdit(QWidget* parent = nullptr);
+    explicit IpAddressEdit(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(IpAddressEdit)
 
     // Shows value in octet index (0 to 3; anything else throws
@@ -28,7 +29,7 @@ public:
     // Shows the octets read from a dotted text by octetsFromDotted: parts past
     // the fourth are ignored, missing or non-numeric parts give 0, numbers
     // above 255 give 255.
-    void setText(const QString& text);
+    void setText(const QString &text);
 
     // The dotted form of what the parts show now, typed or set, a blank part
     // counting as 0, without leading zeros.
@@ -43,14 +44,14 @@ public:
 
 Q_SIGNALS:
     // Emitted once per change of text(), whether typed, pasted or set.
-    void textChanged(const QString& text);
+    void textChanged(const QString &text);
 
 protected:
     bool focusNextPrevChild(bool next) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     enum class Entry { SelectAll, AtStart, AtEnd };
@@ -63,7 +64,7 @@ private:
     bool partHasFocus() const;
     void notifyIfChanged();
 
-    std::array<IpAddressPart*, core::OCTET_COUNT> parts_{};
+    std::array<IpAddressPart *, core::OCTET_COUNT> parts_{};
     QString lastText_;
     bool settingAllParts_ = false;
 };

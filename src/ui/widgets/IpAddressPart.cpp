@@ -20,11 +20,12 @@ namespace {
 
 // Digits only; a value above 255 becomes 255 rather than being refused, so
 // that a slip on the third digit still leaves a valid octet and moves on.
-class OctetValidator final : public QValidator {
+class OctetValidator final : public QValidator
+{
 public:
     using QValidator::QValidator;
 
-    State validate(QString& input, int& position) const override
+    State validate(QString &input, int &position) const override
     {
         if (!std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return Invalid;
@@ -38,7 +39,7 @@ public:
 
 } // namespace
 
-IpAddressPart::IpAddressPart(QWidget* parent)
+IpAddressPart::IpAddressPart(QWidget *parent)
     : QLineEdit(parent)
 {
     setFrame(false);
@@ -58,7 +59,7 @@ void IpAddressPart::swallowNextDot()
     swallowNextDot_ = true;
 }
 
-void IpAddressPart::keyPressEvent(QKeyEvent* event)
+void IpAddressPart::keyPressEvent(QKeyEvent *event)
 {
     const bool swallowDot = std::exchange(swallowNextDot_, false);
     if (event->matches(QKeySequence::Paste)) {
@@ -89,30 +90,30 @@ void IpAddressPart::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void IpAddressPart::contextMenuEvent(QContextMenuEvent* event)
+void IpAddressPart::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());
     // The menu's paste goes straight to QLineEdit::paste, which would refuse a
     // whole address; route it through the same path as the paste key. The
     // entry is known only by that connection: its text is translated, and Qt
     // 6.4 makes it with the string-based connect.
-    for (QAction* action : menu->actions()) {
+    for (QAction *action : menu->actions()) {
         const bool isPaste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste)
-            || disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
+                             || disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
         if (isPaste)
             connect(action, &QAction::triggered, this, &IpAddressPart::pasteAddressOrDigits);
     }
     menu->exec(event->globalPos());
 }
 
-void IpAddressPart::focusInEvent(QFocusEvent* event)
+void IpAddressPart::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     // The owner draws the one frame around all four octets.
     parentWidget()->update();
 }
 
-void IpAddressPart::focusOutEvent(QFocusEvent* event)
+void IpAddressPart::focusOutEvent(QFocusEvent *event)
 {
     swallowNextDot_ = false;
     // Leading zeros are kept while typing so that "001" fills the octet and
@@ -135,7 +136,7 @@ void IpAddressPart::pasteAddressOrDigits()
         paste();
 }
 
-void IpAddressPart::reportIfFilled(const QString& text)
+void IpAddressPart::reportIfFilled(const QString &text)
 {
     if (text.size() == core::MAX_OCTET_DIGITS && cursorPosition() == core::MAX_OCTET_DIGITS)
         Q_EMIT filled();

@@ -7,11 +7,12 @@
 
 namespace ui {
 
-class IpAddressPart final : public QLineEdit {
+class IpAddressPart final : public QLineEdit
+{
     Q_OBJECT
 
 public:
-    explicit IpAddressPart(QWidget* parent);
+    explicit IpAddressPart(QWidget *parent);
     Q_DISABLE_COPY_MOVE(IpAddressPart)
 
     // The owner calls this after moving here because the previous octet was
@@ -19,21 +20,21 @@ public:
     void swallowNextDot();
 
 Q_SIGNALS:
-    void filled();            // the last digit an octet can hold was typed
+    void filled(); // the last digit an octet can hold was typed
     void dotTyped();
-    void leftAtStart();       // Backspace or Left with the cursor before the first digit
-    void rightAtEnd();        // Right with the cursor after the last digit
-    void addressPasted(const QString& text);
+    void leftAtStart(); // Backspace or Left with the cursor before the first digit
+    void rightAtEnd();  // Right with the cursor after the last digit
+    void addressPasted(const QString &text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void pasteAddressOrDigits();
-    void reportIfFilled(const QString& text);
+    void reportIfFilled(const QString &text);
 
     bool swallowNextDot_ = false;
 };

@@ -11,7 +11,7 @@ constexpr int FlatBorderWidth = 1;
 
 } // namespace
 
-MaskedEdit::MaskedEdit(const QString& inputMask, QWidget* parent)
+MaskedEdit::MaskedEdit(const QString &inputMask, QWidget *parent)
     : QLineEdit(parent)
 {
     setInputMask(inputMask);
@@ -39,7 +39,7 @@ bool MaskedEdit::isFlat() const
     return flat_;
 }
 
-void MaskedEdit::paintEvent(QPaintEvent* event)
+void MaskedEdit::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
     if (!flat_)

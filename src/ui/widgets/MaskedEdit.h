@@ -13,12 +13,13 @@ namespace ui {
 // position: the MAC address as the units report it.
 inline constexpr QLatin1StringView MacAddressInputMask{"NN-NN-NN-NN-NN-NN;_"};
 
-class MaskedEdit final : public QLineEdit {
+class MaskedEdit final : public QLineEdit
+{
     Q_OBJECT
 
 public:
     // inputMask in QLineEdit's notation, e.g. MacAddressInputMask.
-    explicit MaskedEdit(const QString& inputMask, QWidget* parent = nullptr);
+    explicit MaskedEdit(const QString &inputMask, QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(MaskedEdit)
 
     // What the edit shows, as long as the mask: "__-__-__-__-__-__" when
@@ -31,7 +32,7 @@ public:
     bool isFlat() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool flat_ = false;

@@ -4,13 +4,13 @@
 
 namespace ui {
 
-StyledShape::StyledShape(QWidget* parent)
+StyledShape::StyledShape(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void StyledShape::setFillColor(const QColor& color)
+void StyledShape::setFillColor(const QColor &color)
 {
     fill_ = color;
     update();
@@ -21,7 +21,7 @@ QColor StyledShape::fillColor() const
     return fill_;
 }
 
-void StyledShape::setOutlineColor(const QColor& color)
+void StyledShape::setOutlineColor(const QColor &color)
 {
     outline_ = color;
     update();
@@ -43,7 +43,7 @@ Qt::PenStyle StyledShape::outlineStyle() const
     return outlineStyle_;
 }
 
-void StyledShape::paintEvent(QPaintEvent*)
+void StyledShape::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // Filled to the edge first, so that the gaps of a dotted outline show the

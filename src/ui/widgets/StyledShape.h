@@ -7,23 +7,24 @@
 
 namespace ui {
 
-class StyledShape final : public QWidget {
+class StyledShape final : public QWidget
+{
     Q_OBJECT
 
 public:
-    explicit StyledShape(QWidget* parent = nullptr);
+    explicit StyledShape(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(StyledShape)
 
-    void setFillColor(const QColor& color);
+    void setFillColor(const QColor &color);
     QColor fillColor() const;
-    void setOutlineColor(const QColor& color);
+    void setOutlineColor(const QColor &color);
     QColor outlineColor() const;
     // Qt::DotLine for a dotted outline.
     void setOutlineStyle(Qt::PenStyle style);
     Qt::PenStyle outlineStyle() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor fill_ = Qt::white;

@@ -287,9 +287,9 @@ void TextGrid::mouseReleaseEvent(QMouseEvent *event)
 void TextGrid::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left
-                            || key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown
-                            || key == Qt::Key_Home || key == Qt::Key_End;
+    const bool navigation = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right
+                            || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home
+                            || key == Qt::Key_End;
     if (!navigation || rowCount() <= m_fixedRows || columnCount() == 0) {
         QAbstractScrollArea::keyPressEvent(event);
         return;

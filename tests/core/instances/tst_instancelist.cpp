@@ -200,12 +200,12 @@ void TestInstanceList::executablesKeepSeparateLists_data()
     QTest::newRow("same path") << EXECUTABLE << EXECUTABLE << true;
     QTest::newRow("letter case differs") << QStringLiteral("/opt/Pellar/PELLAR-UDP.exe")
                                          << QStringLiteral("/opt/pellar/pellar-udp.EXE") << true;
-    QTest::newRow("non-ASCII letter case differs") << QStringLiteral("/home/J\u00D6RG/pellar-udp")
-                                                   << QStringLiteral("/home/j\u00F6rg/pellar-udp") << true;
-    QTest::newRow("copies in two folders") << QStringLiteral("/opt/a/pellar-udp")
-                                           << QStringLiteral("/opt/b/pellar-udp") << false;
-    QTest::newRow("two names in one folder") << QStringLiteral("/opt/pellar/pellar-udp")
-                                             << QStringLiteral("/opt/pellar/pellar-udp2") << false;
+    QTest::newRow("non-ASCII letter case differs")
+        << QStringLiteral("/home/J\u00D6RG/pellar-udp") << QStringLiteral("/home/j\u00F6rg/pellar-udp") << true;
+    QTest::newRow("copies in two folders")
+        << QStringLiteral("/opt/a/pellar-udp") << QStringLiteral("/opt/b/pellar-udp") << false;
+    QTest::newRow("two names in one folder")
+        << QStringLiteral("/opt/pellar/pellar-udp") << QStringLiteral("/opt/pellar/pellar-udp2") << false;
 }
 
 void TestInstanceList::executablesKeepSeparateLists()
@@ -255,8 +255,7 @@ void TestInstanceList::privateFolder_data()
     QTest::newRow("runtime folder") << true << false << false << QStringLiteral("runtime");
     QTest::newRow("no runtime folder") << false << false << false << QStringLiteral("temporary");
     QTest::newRow("runtime folder is a link") << true << true << false << QStringLiteral("temporary");
-    QTest::newRow("fallback made by someone else")
-        << false << false << true << QStringLiteral("none");
+    QTest::newRow("fallback made by someone else") << false << false << true << QStringLiteral("none");
 }
 
 void TestInstanceList::privateFolder()

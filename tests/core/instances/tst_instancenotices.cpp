@@ -3,11 +3,11 @@
 // thread, as another process would), and the check against earlier instances
 // that cannot or do not answer.
 
-#include "core/instances/SingleInstanceGuard.h"
 #include "core/instances/InstanceClient.h"
 #include "core/instances/InstanceFolder.h"
 #include "core/instances/InstanceList.h"
 #include "core/instances/InstanceNotice.h"
+#include "core/instances/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,11 +22,11 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using core::SingleInstanceGuard;
 using core::FrameStatus;
 using core::InstanceCheck;
 using core::Notice;
 using core::NoticeKind;
+using core::SingleInstanceGuard;
 
 namespace {
 
@@ -95,9 +95,8 @@ core::InstanceList TestInstanceNotices::list() const
 std::optional<bool> TestInstanceNotices::sendFromElsewhere(const Notice &notice)
 {
     const QString socketPath = list().socketPath(QCoreApplication::applicationPid());
-    auto answer = std::async(std::launch::async, [socketPath, notice] {
-        return core::sendNotice(socketPath, notice, ANSWER_WAIT);
-    });
+    auto answer = std::async(std::launch::async,
+                             [socketPath, notice] { return core::sendNotice(socketPath, notice, ANSWER_WAIT); });
     while (answer.wait_for(0s) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return answer.get();
@@ -169,18 +168,17 @@ void TestInstanceNotices::guardAnswersNotices_data()
 
     const qint64 self = QCoreApplication::applicationPid();
     const QString arguments = QStringLiteral("--open\r\na b\r\n");
-    QTest::newRow("active query, active") << Notice{NoticeKind::ActiveQuery, OTHER_PID, {}} << true << true
-                                          << QByteArray() << QVariant();
-    QTest::newRow("active query, not active") << Notice{NoticeKind::ActiveQuery, OTHER_PID, {}} << false
-                                              << false << QByteArray() << QVariant();
+    QTest::newRow("active query, active")
+        << Notice{NoticeKind::ActiveQuery, OTHER_PID, {}} << true << true << QByteArray() << QVariant();
+    QTest::newRow("active query, not active")
+        << Notice{NoticeKind::ActiveQuery, OTHER_PID, {}} << false << false << QByteArray() << QVariant();
     QTest::newRow("command line from another instance")
         << Notice{NoticeKind::CommandLine, OTHER_PID, arguments} << true << true
         << QByteArray(SIGNAL(commandLineReceived(QString))) << QVariant(arguments);
     QTest::newRow("command line from itself is dropped")
         << Notice{NoticeKind::CommandLine, self, arguments} << true << true << QByteArray() << QVariant();
-    QTest::newRow("request to come to the front")
-        << Notice{NoticeKind::Activate, OTHER_PID, {}} << true << true
-        << QByteArray(SIGNAL(activationRequested())) << QVariant();
+    QTest::newRow("request to come to the front") << Notice{NoticeKind::Activate, OTHER_PID, {}} << true << true
+                                                  << QByteArray(SIGNAL(activationRequested())) << QVariant();
 }
 
 void TestInstanceNotices::guardAnswersNotices()

@@ -26,8 +26,7 @@ const QByteArray PRIMARY = "state primary";
 const QByteArray REJECTED = "state rejected";
 const QByteArray RAISED_RESTORED = "raise minimized=0 visible=1";
 
-struct ProbeOptions
-{
+struct ProbeOptions {
     QString program = QStringLiteral(INSTANCE_PROBE_PATH);
     QStringList arguments;
     bool inactive = false;

@@ -44,8 +44,7 @@ void TestUnitMessage::builtMessages_data()
         << buildAddress(MSG_GATEWAY, {10, 0, 0, 1}) << QByteArray("7B 0A 7D 0A 00 00 01");
     QTest::newRow("netmask") << buildAddress(MSG_NETMASK, {255, 255, 255, 0}) << QByteArray("7B 0B 7D FF FF FF 00");
     QTest::newRow("IP") << buildAddress(MSG_IP, {192, 168, 1, 20}) << QByteArray("7B 0C 7D C0 A8 01 14");
-    QTest::newRow("NTP server") << buildAddress(MSG_NTP_SERVER, {192, 168, 1, 2})
-                                << QByteArray("7B 0E 7D C0 A8 01 02");
+    QTest::newRow("NTP server") << buildAddress(MSG_NTP_SERVER, {192, 168, 1, 2}) << QByteArray("7B 0E 7D C0 A8 01 02");
 }
 
 void TestUnitMessage::builtMessages()
@@ -68,46 +67,45 @@ void TestUnitMessage::reading_data()
 
     const QString zeroMac = QStringLiteral("00-00-00-00-00-00");
     const QString zero = QStringLiteral("0.0.0.0");
-    QTest::newRow("empty datagram is dropped") << ByteVector{} << false << 0 << false << zero << QByteArray()
-                                               << QByteArray() << zeroMac;
-    QTest::newRow("other first byte is dropped") << hexBytes("7C 01 7D 01") << false << 1 << true
-                                                 << QStringLiteral("1.0.0.0") << QByteArray("\x01")
-                                                 << QByteArray("\x01") << QStringLiteral("01-00-00-00-00-00");
-    QTest::newRow("lone brace: code 0") << hexBytes("7B") << true << 0 << false << zero << QByteArray()
-                                        << QByteArray() << zeroMac;
+    QTest::newRow("empty datagram is dropped")
+        << ByteVector{} << false << 0 << false << zero << QByteArray() << QByteArray() << zeroMac;
+    QTest::newRow("other first byte is dropped")
+        << hexBytes("7C 01 7D 01") << false << 1 << true << QStringLiteral("1.0.0.0") << QByteArray("\x01")
+        << QByteArray("\x01") << QStringLiteral("01-00-00-00-00-00");
+    QTest::newRow("lone brace: code 0") << hexBytes("7B") << true << 0 << false << zero << QByteArray() << QByteArray()
+                                        << zeroMac;
     QTest::newRow("flag 01 is on") << hexBytes("7B 01 7D 01") << true << 1 << true << QStringLiteral("1.0.0.0")
                                    << QByteArray("\x01") << QByteArray("\x01") << QStringLiteral("01-00-00-00-00-00");
     QTest::newRow("flag 02 is off") << hexBytes("7B 01 7D 02") << true << 1 << false << QStringLiteral("2.0.0.0")
                                     << QByteArray("\x02") << QByteArray("\x02") << QStringLiteral("02-00-00-00-00-00");
-    QTest::newRow("flag '1' (0x31) is off") << hexBytes("7B 02 7D 31") << true << 2 << false
-                                            << QStringLiteral("49.0.0.0") << QByteArray("1") << QByteArray("1")
-                                            << QStringLiteral("31-00-00-00-00-00");
-    QTest::newRow("flag without payload is off") << hexBytes("7B 01 7D") << true << 1 << false << zero
-                                                 << QByteArray() << QByteArray() << zeroMac;
-    QTest::newRow("byte 2 is never examined") << hexBytes("7B 03 00 41 42 43") << true << 3 << false
-                                              << QStringLiteral("65.66.67.0") << QByteArray("ABC")
-                                              << QByteArray("ABC") << QStringLiteral("41-42-43-00-00-00");
+    QTest::newRow("flag '1' (0x31) is off")
+        << hexBytes("7B 02 7D 31") << true << 2 << false << QStringLiteral("49.0.0.0") << QByteArray("1")
+        << QByteArray("1") << QStringLiteral("31-00-00-00-00-00");
+    QTest::newRow("flag without payload is off")
+        << hexBytes("7B 01 7D") << true << 1 << false << zero << QByteArray() << QByteArray() << zeroMac;
+    QTest::newRow("byte 2 is never examined")
+        << hexBytes("7B 03 00 41 42 43") << true << 3 << false << QStringLiteral("65.66.67.0") << QByteArray("ABC")
+        << QByteArray("ABC") << QStringLiteral("41-42-43-00-00-00");
     QTest::newRow("address") << hexBytes("7B 0C 7D C0 A8 01 0A") << true << 12 << false
                              << QStringLiteral("192.168.1.10") << QByteArray("\xC0\xA8\x01\x0A")
                              << QByteArray("\xC0\xA8\x01\x0A") << QStringLiteral("C0-A8-01-0A-00-00");
-    QTest::newRow("short address gets zero octets") << hexBytes("7B 0A 7D 0A 01") << true << 10 << false
-                                                    << QStringLiteral("10.1.0.0") << QByteArray("\x0A\x01")
-                                                    << QByteArray("\x0A\x01") << QStringLiteral("0A-01-00-00-00-00");
+    QTest::newRow("short address gets zero octets")
+        << hexBytes("7B 0A 7D 0A 01") << true << 10 << false << QStringLiteral("10.1.0.0") << QByteArray("\x0A\x01")
+        << QByteArray("\x0A\x01") << QStringLiteral("0A-01-00-00-00-00");
     QTest::newRow("MAC in upper case") << hexBytes("7B 0D 7D AB CD EF 01 02 03") << true << 13 << false
                                        << QStringLiteral("171.205.239.1") << QByteArray("\xAB\xCD\xEF\x01\x02\x03")
-                                       << QByteArray("\xAB\xCD\xEF\x01\x02\x03")
-                                       << QStringLiteral("AB-CD-EF-01-02-03");
-    QTest::newRow("short MAC") << hexBytes("7B 0D 7D 00 1A") << true << 13 << false << QStringLiteral("0.26.0.0") << QByteArray()
-                               << QByteArray() << QStringLiteral("00-1A-00-00-00-00");
+                                       << QByteArray("\xAB\xCD\xEF\x01\x02\x03") << QStringLiteral("AB-CD-EF-01-02-03");
+    QTest::newRow("short MAC") << hexBytes("7B 0D 7D 00 1A") << true << 13 << false << QStringLiteral("0.26.0.0")
+                               << QByteArray() << QByteArray() << QStringLiteral("00-1A-00-00-00-00");
     QTest::newRow("20 letters: host 13, unit 12")
         << hexBytes("7B C8 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54") << true << 200 << false
         << QStringLiteral("65.66.67.68") << QByteArray("ABCDEFGHIJKLM") << QByteArray("ABCDEFGHIJKL")
         << QStringLiteral("41-42-43-44-45-46");
-    QTest::newRow("name ends at the first 0") << hexBytes("7B C8 7D 55 31 00 58") << true << 200 << false
-                                              << QStringLiteral("85.49.0.88") << QByteArray("U1") << QByteArray("U1")
-                                              << QStringLiteral("55-31-00-58-00-00");
-    QTest::newRow("high code read unsigned") << hexBytes("7B FF 7D") << true << 255 << false << zero
-                                             << QByteArray() << QByteArray() << zeroMac;
+    QTest::newRow("name ends at the first 0")
+        << hexBytes("7B C8 7D 55 31 00 58") << true << 200 << false << QStringLiteral("85.49.0.88") << QByteArray("U1")
+        << QByteArray("U1") << QStringLiteral("55-31-00-58-00-00");
+    QTest::newRow("high code read unsigned")
+        << hexBytes("7B FF 7D") << true << 255 << false << zero << QByteArray() << QByteArray() << zeroMac;
 }
 
 void TestUnitMessage::reading()

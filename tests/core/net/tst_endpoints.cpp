@@ -1,9 +1,9 @@
 #include "TestBytes.h"
 #include "UdpPeer.h"
-#include "core/net/ListeningEndpoint.h"
-#include "core/net/LinkError.h"
-#include "core/net/SendingEndpoint.h"
 #include "core/message/UnitMessage.h"
+#include "core/net/LinkError.h"
+#include "core/net/ListeningEndpoint.h"
+#include "core/net/SendingEndpoint.h"
 
 #include <QTest>
 
@@ -414,9 +414,8 @@ void TestEndpoints::stopWhileDatagramsArrive()
 
 void TestEndpoints::listenerSurvivesFailures()
 {
-    ListeningEndpoint endpoint(LISTEN_PORT, [](std::uint16_t port) {
-        return std::make_unique<FlakySource>(openBoundSource(port));
-    });
+    ListeningEndpoint endpoint(LISTEN_PORT,
+                               [](std::uint16_t port) { return std::make_unique<FlakySource>(openBoundSource(port)); });
     DeliveryWatch watch(endpoint);
     endpoint.setActive(true);
     const UdpPeer peer;
@@ -516,7 +515,8 @@ void TestEndpoints::sendFailures_data()
 
     QTest::newRow("no route") << QStringLiteral("203.0.113.9") << 3
                               << QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.") << true;
-    QTest::newRow("too long") << QStringLiteral("127.0.0.1") << 70000 << QStringLiteral("Package-Größe zu hoch") << true;
+    QTest::newRow("too long") << QStringLiteral("127.0.0.1") << 70000 << QStringLiteral("Package-Größe zu hoch")
+                              << true;
     // The private network has no name server, so the resolver can only say
     // "try again": its number, and an empty second line.
     QTest::newRow("failed lookup: no socket opened")

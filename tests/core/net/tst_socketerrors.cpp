@@ -44,7 +44,8 @@ void TestSocketErrors::errnoToText_data()
     QTest::newRow("EHOSTUNREACH") << EHOSTUNREACH << QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.");
     QTest::newRow("ENOTEMPTY has no full stop")
         << ENOTEMPTY << QStringLiteral("Socket-Fehler # 10066\r\nVerzeichnis ist nicht leer");
-    QTest::newRow("no counterpart: own number, empty line") << EPERM << QStringLiteral("Socket-Fehler # %1\r\n").arg(EPERM);
+    QTest::newRow("no counterpart: own number, empty line")
+        << EPERM << QStringLiteral("Socket-Fehler # %1\r\n").arg(EPERM);
 }
 
 void TestSocketErrors::errnoToText()
@@ -59,18 +60,20 @@ void TestSocketErrors::raisedTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("typeName");
 
-    QTest::newRow("bind in use")
-        << RaisingCall([] { raiseBindError(EADDRINUSE); })
-        << QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.")
-        << QStringLiteral("ECouldNotBindSocket");
+    QTest::newRow("bind in use") << RaisingCall([] {
+        raiseBindError(EADDRINUSE);
+    }) << QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.")
+                                 << QStringLiteral("ECouldNotBindSocket");
     QTest::newRow("bind, other failure") << RaisingCall([] { raiseBindError(EACCES); })
                                          << QStringLiteral("Socket-Fehler # 10013\r\nZugriff verweigert.")
                                          << QStringLiteral("ESocketError");
-    QTest::newRow("no socket") << RaisingCall(raiseCannotAllocate) << QStringLiteral("Socket kann nicht zugewiesen werden.")
+    QTest::newRow("no socket") << RaisingCall(raiseCannotAllocate)
+                               << QStringLiteral("Socket kann nicht zugewiesen werden.")
                                << QStringLiteral("ECannotAllocateSocket");
     QTest::newRow("too long") << RaisingCall(raisePackageTooBig) << QStringLiteral("Package-Größe zu hoch")
                               << QStringLiteral("EPackageSizeTooBig");
-    QTest::newRow("not all sent") << RaisingCall(raiseNotAllSent) << QStringLiteral("Es wurden nicht alle Bytes gesendet.")
+    QTest::newRow("not all sent") << RaisingCall(raiseNotAllSent)
+                                  << QStringLiteral("Es wurden nicht alle Bytes gesendet.")
                                   << QStringLiteral("ENotAllBytesSent");
     QTest::newRow("unknown host: resolver number, empty line")
         << RaisingCall([] { raiseResolverError(EAI_NONAME); }) << QStringLiteral("Socket-Fehler # 11001\r\n")

@@ -165,8 +165,7 @@ void PlacementRecordTest::normalRect_data()
     QTest::newRow("well formed") << "120,80,844,446" << PlacementRect{120, 80, 844, 446};
     QTest::newRow("blanks") << " 120 80 844 446 " << PlacementRect{120, 80, 844, 446};
     QTest::newRow("right not greater than left is kept") << "844,80,120,446" << PlacementRect{844, 80, 120, 446};
-    QTest::newRow("missing right and bottom take width and height")
-        << "120,80" << PlacementRect{120, 80, 724, 366};
+    QTest::newRow("missing right and bottom take width and height") << "120,80" << PlacementRect{120, 80, 724, 366};
     QTest::newRow("broken left takes the current left") << "x,80,844,446" << PlacementRect{476, 80, 844, 446};
     QTest::newRow("broken top takes the current top") << "120,y,844,446" << PlacementRect{120, 232, 844, 446};
     QTest::newRow("all broken") << "a,b,c,d" << PlacementRect{476, 232, 724, 366};

@@ -70,11 +70,9 @@ void SettingsFormatTest::roundTrip_data()
     QTest::newRow("smallest integer") << "Form1/Flags" << QVariant(INT_MIN);
     QTest::newRow("position text") << "Form1/NormPos(1280x1024)" << QVariant(QStringLiteral("120,80,844,446"));
     QTest::newRow("text that reads as a number") << "Form1/ShowCmd" << QVariant(QStringLiteral("3"));
-    QTest::newRow("text that reads as a dword")
-        << "Form1/ShowCmd" << QVariant(QStringLiteral("dword:00000003"));
+    QTest::newRow("text that reads as a dword") << "Form1/ShowCmd" << QVariant(QStringLiteral("dword:00000003"));
     QTest::newRow("empty text") << "Form1/NormPos" << QVariant(QString());
-    QTest::newRow("quotes and backslashes")
-        << "Form1/a\"b\\c" << QVariant(QStringLiteral("say \"hi\" \\ \\n"));
+    QTest::newRow("quotes and backslashes") << "Form1/a\"b\\c" << QVariant(QStringLiteral("say \"hi\" \\ \\n"));
     QTest::newRow("line breaks") << "Form1/lines" << QVariant(QStringLiteral("one\ntwo\r\nthree"));
     QTest::newRow("equals and brackets in a name") << "Form1/a=b]c[" << QVariant(QStringLiteral("=x"));
     QTest::newRow("beyond Latin-1") << QStringLiteral("Form1/\u00c4\u20ac") << QVariant(QStringLiteral("\u65e5\u672c"));

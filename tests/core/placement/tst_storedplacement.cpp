@@ -106,7 +106,10 @@ void TestStoredPlacement::writtenInOrder()
 {
     MemoryKey key;
     writeStoredVersion(key);
-    const WindowPlacement placement{show_command::MAXIMIZED, placement_flag::RESTORE_TO_MAXIMIZED, {-1, -1}, {-4, -4},
+    const WindowPlacement placement{show_command::MAXIMIZED,
+                                    placement_flag::RESTORE_TO_MAXIMIZED,
+                                    {-1, -1},
+                                    {-4, -4},
                                     {120, 80, 844, 446}};
     writeStoredPlacement(key, DISPLAY, placement);
     QCOMPARE(key.written, (QStringList{"FormVersion", "ShowCmd", "Flags", "PixelsPerInch", "MinMaxPos(1280x1024)",

@@ -179,8 +179,10 @@ void TestUnitSession::readingSendsEightQueries_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("sentTo");
 
-    QTest::newRow("dotted address") << "127.0.0.5" << "127.0.0.5";
-    QTest::newRow("host name") << "localhost" << "127.0.0.1";
+    QTest::newRow("dotted address") << "127.0.0.5"
+                                    << "127.0.0.5";
+    QTest::newRow("host name") << "localhost"
+                               << "127.0.0.1";
 }
 
 void TestUnitSession::readingSendsEightQueries()
@@ -208,23 +210,28 @@ void TestUnitSession::writingSendsSevenMessages_data()
     QTest::addColumn<QString>("dhcpDestination");
 
     addWritingRow("DHCP off: every message to every unit", [](UnitSettings &) {}, {});
-    addWritingRow("DHCP on: to the target alone", [](UnitSettings &s) { s.dhcp = true; }, {{DHCP, "7B 01 7D 01"}},
-                  QString::fromLatin1(WRITE_TARGET));
+    addWritingRow(
+        "DHCP on: to the target alone", [](UnitSettings &s) { s.dhcp = true; }, {{DHCP, "7B 01 7D 01"}},
+        QString::fromLatin1(WRITE_TARGET));
     addWritingRow("NTP on", [](UnitSettings &s) { s.ntp = true; }, {{NTP, "7B 02 7D 01"}});
     addWritingRow("empty host name", [](UnitSettings &s) { s.hostName.clear(); }, {{HOST_NAME, "7B 03 7D 00"}});
     addWritingRow("13-letter host name: sent whole", [](UnitSettings &s) { s.hostName = "ABCDEFGHIJKLM"; },
                   {{HOST_NAME, "7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 00"}});
     addWritingRow("8-bit host name: the same bytes", [](UnitSettings &s) { s.hostName = "Gr\xFC\xDF"; },
                   {{HOST_NAME, "7B 03 7D 47 72 FC DF 00"}});
-    addWritingRow("a reading's blanks",
-                  [](UnitSettings &s) { s.gateway = s.netmask = s.ntpServer = {255, 255, 255, 255}; },
-                  {{GATEWAY, "7B 0A 7D FF FF FF FF"},
-                   {NETMASK, "7B 0B 7D FF FF FF FF"},
-                   {NTP_SERVER, "7B 0E 7D FF FF FF FF"}});
-    addWritingRow("zeros", [](UnitSettings &s) { s.ip = s.ntpServer = {0, 0, 0, 0}; },
+    addWritingRow(
+        "a reading's blanks",
+        [](UnitSettings &s) {
+            s.gateway = s.netmask = s.ntpServer = {255, 255, 255, 255};
+        },
+        {{GATEWAY, "7B 0A 7D FF FF FF FF"}, {NETMASK, "7B 0B 7D FF FF FF FF"}, {NTP_SERVER, "7B 0E 7D FF FF FF FF"}});
+    addWritingRow("zeros",
+                  [](UnitSettings &s) {
+                      s.ip = s.ntpServer = {0, 0, 0, 0};
+                  },
                   {{IP, "7B 0C 7D 00 00 00 00"}, {NTP_SERVER, "7B 0E 7D 00 00 00 00"}});
-    addWritingRow("the MAC address is never sent", [](UnitSettings &s) { s.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}; },
-                  {});
+    addWritingRow("the MAC address is never sent",
+                  [](UnitSettings &s) { s.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}; }, {});
 }
 
 void TestUnitSession::writingSendsSevenMessages()
@@ -289,10 +296,9 @@ void TestUnitSession::routing_data()
     QTest::newRow("discovery answer: listed and logged")
         << hexBytes("7B C8 7D 55 4E 49 54 2D 31 00") << true << QByteArray("UNIT-1") << true;
     QTest::newRow("discovery name cut at 12")
-        << hexBytes("7B C8 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E") << true << QByteArray("ABCDEFGHIJKL")
-        << true;
-    QTest::newRow("Latin-1 name kept as bytes") << hexBytes("7B C8 7D 47 72 FC DF") << true
-                                                << QByteArray("Gr\xFC\xDF") << true;
+        << hexBytes("7B C8 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E") << true << QByteArray("ABCDEFGHIJKL") << true;
+    QTest::newRow("Latin-1 name kept as bytes")
+        << hexBytes("7B C8 7D 47 72 FC DF") << true << QByteArray("Gr\xFC\xDF") << true;
     QTest::newRow("other code: logged only") << hexBytes("7B 01 7D 01") << true << QByteArray() << false;
     QTest::newRow("byte 2 not examined") << hexBytes("7B C8 00 41") << true << QByteArray("A") << true;
     QTest::newRow("300 bytes read from the first 201") << [] {

@@ -59,16 +59,20 @@ void TestUnitSettings::decodedAnswers_data()
     QTest::newRow("host name of 13 without NUL")
         << hexBytes("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F") << true
         << Change([](UnitSettings &s) { s.hostName = "ABCDEFGHIJKLM"; });
-    QTest::newRow("gateway") << hexBytes("7B 0A 7D 0A 00 00 01") << true
-                             << Change([](UnitSettings &s) { s.gateway = {10, 0, 0, 1}; });
-    QTest::newRow("netmask cut short reads zeros") << hexBytes("7B 0B 7D FF FF") << true
-                                                   << Change([](UnitSettings &s) { s.netmask = {255, 255, 0, 0}; });
-    QTest::newRow("IP") << hexBytes("7B 0C 7D C0 A8 01 0A") << true
-                        << Change([](UnitSettings &s) { s.ip = {192, 168, 1, 10}; });
+    QTest::newRow("gateway") << hexBytes("7B 0A 7D 0A 00 00 01") << true << Change([](UnitSettings &s) {
+        s.gateway = {10, 0, 0, 1};
+    });
+    QTest::newRow("netmask cut short reads zeros") << hexBytes("7B 0B 7D FF FF") << true << Change([](UnitSettings &s) {
+        s.netmask = {255, 255, 0, 0};
+    });
+    QTest::newRow("IP") << hexBytes("7B 0C 7D C0 A8 01 0A") << true << Change([](UnitSettings &s) {
+        s.ip = {192, 168, 1, 10};
+    });
     QTest::newRow("MAC") << hexBytes("7B 0D 7D AB CD EF 01 02 03") << true
                          << Change([](UnitSettings &s) { s.mac = {0xAB, 0xCD, 0xEF, 0x01, 0x02, 0x03}; });
-    QTest::newRow("NTP server") << hexBytes("7B 0E 7D 0A 00 00 02") << true
-                                << Change([](UnitSettings &s) { s.ntpServer = {10, 0, 0, 2}; });
+    QTest::newRow("NTP server") << hexBytes("7B 0E 7D 0A 00 00 02") << true << Change([](UnitSettings &s) {
+        s.ntpServer = {10, 0, 0, 2};
+    });
     QTest::newRow("discovery answer is no item") << hexBytes("7B C8 7D 41") << false << Change([](UnitSettings &) {});
     QTest::newRow("query code is no item") << hexBytes("7B 65 7D") << false << Change([](UnitSettings &) {});
     QTest::newRow("lone brace is no item") << hexBytes("7B") << false << Change([](UnitSettings &) {});
@@ -108,14 +112,22 @@ void TestUnitSettings::settingMessages_data()
         << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 00") << false;
     QTest::newRow("Latin-1 host name byte for byte")
         << Change([](UnitSettings &s) { s.hostName = "\xE4u"; }) << 2 << QByteArray("7B 03 7D E4 75 00") << false;
-    QTest::newRow("gateway keeps zero octets") << Change([](UnitSettings &s) { s.gateway = {10, 0, 0, 1}; }) << 3
-                                               << QByteArray("7B 0A 7D 0A 00 00 01") << false;
-    QTest::newRow("unanswered netmask") << Change([](UnitSettings &s) { s.netmask = {255, 255, 255, 255}; }) << 4
-                                        << QByteArray("7B 0B 7D FF FF FF FF") << false;
-    QTest::newRow("IP") << Change([](UnitSettings &s) { s.ip = {10, 0, 0, 7}; }) << 5
-                        << QByteArray("7B 0C 7D 0A 00 00 07") << false;
-    QTest::newRow("NTP server") << Change([](UnitSettings &s) { s.ntpServer = {0, 0, 0, 0}; }) << 6
-                                << QByteArray("7B 0E 7D 00 00 00 00") << false;
+    QTest::newRow("gateway keeps zero octets") << Change([](UnitSettings &s) {
+        s.gateway = {10, 0, 0, 1};
+    }) << 3 << QByteArray("7B 0A 7D 0A 00 00 01")
+                                               << false;
+    QTest::newRow("unanswered netmask") << Change([](UnitSettings &s) {
+        s.netmask = {255, 255, 255, 255};
+    }) << 4 << QByteArray("7B 0B 7D FF FF FF FF")
+                                        << false;
+    QTest::newRow("IP") << Change([](UnitSettings &s) {
+        s.ip = {10, 0, 0, 7};
+    }) << 5 << QByteArray("7B 0C 7D 0A 00 00 07")
+                        << false;
+    QTest::newRow("NTP server") << Change([](UnitSettings &s) {
+        s.ntpServer = {0, 0, 0, 0};
+    }) << 6 << QByteArray("7B 0E 7D 00 00 00 00")
+                                << false;
     QTest::newRow("the MAC is never sent")
         << Change([](UnitSettings &s) { s.mac = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; }) << -1 << QByteArray() << false;
 }

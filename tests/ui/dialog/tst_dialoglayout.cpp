@@ -100,8 +100,7 @@ void TestDialogLayout::controls_data()
     QTest::newRow("dhcpCheck") << "dhcpCheck" << QRect(36, 21, 97, 17) << "DHCP" << 11 << true << true;
     QTest::newRow("ntpCheck") << "ntpCheck" << QRect(36, 45, 97, 17) << "NTP" << 11 << true << true;
     QTest::newRow("MAC label") << "label:MAC" << QRect(8, 77, -1, -1) << "MAC" << 16 << true << true;
-    QTest::newRow("macEdit") << "macEdit" << QRect(56, 77, 144, 24) << "__-__-__-__-__-__" << 13 << false
-                                 << false;
+    QTest::newRow("macEdit") << "macEdit" << QRect(56, 77, 144, 24) << "__-__-__-__-__-__" << 13 << false << false;
     QTest::newRow("IP label") << "label:IP" << QRect(8, 109, -1, -1) << "IP" << 16 << true << true;
     QTest::newRow("ipEdit") << "ipEdit" << QRect(56, 109, 150, 21) << "0.0.0.0" << 0 << false << true;
     QTest::newRow("Mask label") << "label:Mask" << QRect(8, 133, -1, -1) << "Mask" << 16 << true << true;
@@ -141,9 +140,10 @@ void TestDialogLayout::controls()
 void TestDialogLayout::tabOrder()
 {
     const UnitSettingsDialog &dialog = *m_app->dialog;
-    const QList<QWidget *> expected{dialog.setTargetButton, dialog.cancelButton, dialog.macEdit, dialog.hostNameEdit,
-                                    dialog.reloadButton, dialog.dhcpCheck,        dialog.ntpCheck,         dialog.ipEdit,
-                                    dialog.netmaskEdit, dialog.gatewayEdit, dialog.ntpServerEdit};
+    const QList<QWidget *> expected{dialog.setTargetButton, dialog.cancelButton, dialog.macEdit,
+                                    dialog.hostNameEdit,    dialog.reloadButton, dialog.dhcpCheck,
+                                    dialog.ntpCheck,        dialog.ipEdit,       dialog.netmaskEdit,
+                                    dialog.gatewayEdit,     dialog.ntpServerEdit};
     // The address fields' inner parts sit in the chain as well; only the
     // controls themselves count here.
     QList<QWidget *> chain;

@@ -63,8 +63,7 @@ void TestReading::reloadBlanksAllButTheTarget_data()
 
     QTest::newRow("no answer") << QByteArray() << "";
     // Applied by the reload's one pass over pending events, after the blanking.
-    QTest::newRow("an answer waiting is applied after the blanking") << QByteArray("7B 03 7D 57 41 49 54 00")
-                                                                     << "WAIT";
+    QTest::newRow("an answer waiting is applied after the blanking") << QByteArray("7B 03 7D 57 41 49 54 00") << "WAIT";
 }
 
 void TestReading::reloadBlanksAllButTheTarget()

@@ -104,7 +104,9 @@ void TestUnitPicking::selection()
     switch (spot) {
     case Spot::Cell: break;
     case Spot::TrailingEmptyRow: at = grid.cellRect(column, trailingRow).center(); break;
-    case Spot::BelowTheLastRow: at = grid.cellRect(column, trailingRow).center() + QPoint(0, 3 * grid.rowHeight()); break;
+    case Spot::BelowTheLastRow:
+        at = grid.cellRect(column, trailingRow).center() + QPoint(0, 3 * grid.rowHeight());
+        break;
     case Spot::RightOfTheLastColumn: at.setX(grid.cellRect(column, unitRow).right() + 10); break;
     }
     QVERIFY(grid.viewport()->rect().contains(at));
@@ -120,7 +122,8 @@ void TestUnitPicking::setupUnitShowsTheDialogModally()
 {
     DialogFixture &f = *m_fixture;
     listUnit(f.session, "127.0.0.3", 4000);
-    QTest::mouseClick(f.mainWindow.unitList->viewport(), Qt::RightButton, {}, f.mainWindow.unitList->cellRect(1, 0).center());
+    QTest::mouseClick(f.mainWindow.unitList->viewport(), Qt::RightButton, {},
+                      f.mainWindow.unitList->cellRect(1, 0).center());
     // Closing the dialog makes sure the listener is on again.
     f.session.listeningEndpoint().setActive(false);
 

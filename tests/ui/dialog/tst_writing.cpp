@@ -114,8 +114,7 @@ void TestWriting::fieldsBecomeSettings_data()
                s.ip = {192, 168, 1, 20};
                s.ntpServer = {0, 0, 0, 0};
            });
-    QTest::newRow("a reload without answers: its blanks")
-        << std::optional<Fields>() << QByteArray() << RELOAD_BLANKS;
+    QTest::newRow("a reload without answers: its blanks") << std::optional<Fields>() << QByteArray() << RELOAD_BLANKS;
     QTest::newRow("13-letter host name from an answer: whole")
         << std::optional<Fields>() << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D")
         << blanksWith([](UnitSettings &s) { s.hostName = "ABCDEFGHIJKLM"; });

@@ -66,8 +66,7 @@ inline QRgb backgroundOf(const QImage &image)
     return best;
 }
 
-inline QImage drawnAt(QSize size, QPoint topLeft, const QString &text, const QFont &font, QColor ink,
-                      QColor background)
+inline QImage drawnAt(QSize size, QPoint topLeft, const QString &text, const QFont &font, QColor ink, QColor background)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(background);
@@ -82,8 +81,8 @@ inline QImage drawnAt(QSize size, QPoint topLeft, const QString &text, const QFo
 // lies in the cell's pixels: the one position at which a drawing of the text,
 // cut to the cell, gives the very same pixels. Texts wider than the cell are
 // found too, at negative positions.
-inline std::optional<QPoint> textOrigin(const QImage &cellImage, const QString &text, const QFont &font,
-                                        QColor ink, QColor background)
+inline std::optional<QPoint> textOrigin(const QImage &cellImage, const QString &text, const QFont &font, QColor ink,
+                                        QColor background)
 {
     const int textWidth = QFontMetrics(font).horizontalAdvance(text);
     std::optional<QPoint> found;

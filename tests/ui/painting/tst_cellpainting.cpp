@@ -89,8 +89,7 @@ void TestCellPainting::moveFocusOutOfTheGrids() const
     QVERIFY(m_app->mainWindow->broadcastButton->hasFocus());
 }
 
-void TestCellPainting::checkCell(TextGrid &grid, int col, int row, bool centred, QColor ink,
-                                 QColor background) const
+void TestCellPainting::checkCell(TextGrid &grid, int col, int row, bool centred, QColor ink, QColor background) const
 {
     const QImage image = cell(grabCells(grid), grid, col, row);
     const QString text = grid.cell(col, row);
@@ -145,8 +144,7 @@ void TestCellPainting::textPlacement_data()
         << "unit" << 0 << "255.255.255.255 255.255.255.255" << true << gridInk;
     QTest::newRow("log Time left, gray") << "log" << 0 << "09:41:07" << false << GRAY;
     QTest::newRow("log Unit IP left, maroon") << "log" << 1 << "127.0.0.2" << false << MAROON;
-    QTest::newRow("log Unit IP wider than its cell: cut right")
-        << "log" << 1 << "127.100.200.254.1" << false << MAROON;
+    QTest::newRow("log Unit IP wider than its cell: cut right") << "log" << 1 << "127.100.200.254.1" << false << MAROON;
     QTest::newRow("log Port centred, maroon") << "log" << 2 << "33334" << true << MAROON;
     QTest::newRow("log Port wider than its cell: cut on both sides")
         << "log" << 2 << "33334/33333/33334" << true << MAROON;

@@ -214,8 +214,7 @@ void TestGridPainting::onlyVisibleCellsArePainted()
     m_grid->viewport()->grab();
 
     // Six whole rows and the top of a seventh, each cell once.
-    const int visibleRows = (m_grid->viewport()->height() + TextGrid::ROW_HEIGHT - 1)
-                            / TextGrid::ROW_HEIGHT;
+    const int visibleRows = (m_grid->viewport()->height() + TextGrid::ROW_HEIGHT - 1) / TextGrid::ROW_HEIGHT;
     QCOMPARE(visibleRows, 7);
     QCOMPARE(int(m_calls.size()), COLUMNS * std::min(visibleRows, rows - topRow));
     for (const DrawCall &call : m_calls) {

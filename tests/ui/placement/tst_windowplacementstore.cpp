@@ -4,9 +4,9 @@
 
 #include "PlacementTestWindow.h"
 
-#include "ui/ErrorBox.h"
 #include "core/placement/SettingsFormat.h"
 #include "core/placement/SettingsKey.h"
+#include "ui/ErrorBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +56,14 @@ private:
 
 QStringList eightValueNames(const QString &suffix)
 {
-    return {QStringLiteral("FormVersion"), QStringLiteral("ShowCmd"),
-            QStringLiteral("Flags"),       QStringLiteral("PixelsPerInch"),
-            "MinMaxPos" + suffix,          QStringLiteral("MinMaxPos"),
-            "NormPos" + suffix,            QStringLiteral("NormPos")};
+    return {QStringLiteral("FormVersion"),
+            QStringLiteral("ShowCmd"),
+            QStringLiteral("Flags"),
+            QStringLiteral("PixelsPerInch"),
+            "MinMaxPos" + suffix,
+            QStringLiteral("MinMaxPos"),
+            "NormPos" + suffix,
+            QStringLiteral("NormPos")};
 }
 
 QMargins frameOf(const QWidget &form)
@@ -87,8 +91,8 @@ bool isCentredAtDesignedSize(const QWidget &form)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint offset = form.frameGeometry().center() - screen.center();
-    return !frameOf(form).isNull() && form.size() == PlacementTestWindow::DESIGNED_CLIENT_SIZE
-        && qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+    return !frameOf(form).isNull() && form.size() == PlacementTestWindow::DESIGNED_CLIENT_SIZE && qAbs(offset.x()) <= 1
+           && qAbs(offset.y()) <= 1;
 }
 
 } // namespace
@@ -238,36 +242,33 @@ void TestWindowPlacementStore::restore_data()
     QTest::newRow("normal at 120,80") << at120 + ppi96 << true << normal;
     QTest::newRow("no pixels per inch counts as the screen's") << at120 << true << normal;
     QTest::newRow("plain name when the resolution has none")
-        << QByteArray("\"NormPos\"=\"120,80,844,446\"\n\"NormPos(1920x1080)\"=\"0,0,100,100\"\n") << true
-        << normal;
-    QTest::newRow("suffixed name before the plain one")
-        << at120 + "\"NormPos\"=\"300,200,1024,566\"\n" << true << normal;
+        << QByteArray("\"NormPos\"=\"120,80,844,446\"\n\"NormPos(1920x1080)\"=\"0,0,100,100\"\n") << true << normal;
+    QTest::newRow("suffixed name before the plain one") << at120 + "\"NormPos\"=\"300,200,1024,566\"\n"
+                                                        << true << normal;
     QTest::newRow("maximized") << at120 + maximized << true << int(Qt::WindowMaximized);
     QTest::newRow("minimized") << at120 + "\"ShowCmd\"=dword:00000002\n" << true << int(Qt::WindowMinimized);
-    QTest::newRow("minimized, to restore maximized")
-        << at120 + "\"ShowCmd\"=dword:00000002\n\"Flags\"=dword:00000002\n" << true
-        << int(Qt::WindowMinimized | Qt::WindowMaximized);
-    QTest::newRow("show command 7 is minimized")
-        << at120 + "\"ShowCmd\"=dword:00000007\n" << true << int(Qt::WindowMinimized);
+    QTest::newRow("minimized, to restore maximized") << at120 + "\"ShowCmd\"=dword:00000002\n\"Flags\"=dword:00000002\n"
+                                                     << true << int(Qt::WindowMinimized | Qt::WindowMaximized);
+    QTest::newRow("show command 7 is minimized") << at120 + "\"ShowCmd\"=dword:00000007\n"
+                                                 << true << int(Qt::WindowMinimized);
     QTest::newRow("show command 9 is normal") << at120 + "\"ShowCmd\"=dword:00000009\n" << true << normal;
     QTest::newRow("changed pixels per inch applies the state only")
-        << at120 + maximized + "\"PixelsPerInch\"=dword:00000078\n" << false << int(Qt::WindowMaximized);
+        << at120 + maximized + "\"PixelsPerInch\"=dword:00000078\n"
+        << false << int(Qt::WindowMaximized);
     QTest::newRow("right equal to left") << QByteArray("\"NormPos\"=\"120,80,120,446\"\n") << false << normal;
     QTest::newRow("right left of left") << QByteArray("\"NormPos\"=\"844,80,120,446\"\n") << false << normal;
     QTest::newRow("version -1 applies nothing")
         << "\"FormVersion\"=dword:ffffffff\n" + at120 + maximized << false << normal;
     QTest::newRow("version -1 held as text") << "\"FormVersion\"=\"-1\"\n" + at120 + maximized << false << normal;
     QTest::newRow("garbage version reads as 0") << "\"FormVersion\"=\"new\"\n" + at120 << true << normal;
-    QTest::newRow("show command held as text")
-        << at120 + "\"ShowCmd\"=\"3\"\n" << true << int(Qt::WindowMaximized);
+    QTest::newRow("show command held as text") << at120 + "\"ShowCmd\"=\"3\"\n" << true << int(Qt::WindowMaximized);
     QTest::newRow("pixels per inch held as text") << at120 + "\"PixelsPerInch\"=\"96\"\n" << true << normal;
-    QTest::newRow("garbage pixels per inch counts as the screen's")
-        << at120 + "\"PixelsPerInch\"=\"many\"\n" << true << normal;
+    QTest::newRow("garbage pixels per inch counts as the screen's") << at120 + "\"PixelsPerInch\"=\"many\"\n"
+                                                                    << true << normal;
     QTest::newRow("position held as a number reads as empty")
         << QByteArray("\"NormPos\"=dword:00000078\n") << false << normal;
     QTest::newRow("unusable suffixed value hides the plain one")
-        << QByteArray("\"NormPos(1280x1024)\"=dword:00000078\n\"NormPos\"=\"120,80,844,446\"\n") << false
-        << normal;
+        << QByteArray("\"NormPos(1280x1024)\"=dword:00000078\n\"NormPos\"=\"120,80,844,446\"\n") << false << normal;
     QTest::newRow("empty texts") << QByteArray("\"NormPos\"=\"\"\n\"MinMaxPos\"=\"\"\n") << false << normal;
     QTest::newRow("damaged lines read as missing")
         << "\"ShowCmd\"=dword:zz\n\"NormPos\"=\"1,2\n" + at120 << true << normal;
@@ -446,8 +447,7 @@ void TestWindowPlacementStore::destruction_data()
 {
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QStringList>("writes");
-    QTest::newRow("shown, then destroyed without a close")
-        << true << eightValueNames(QStringLiteral("(1280x1024)"));
+    QTest::newRow("shown, then destroyed without a close") << true << eightValueNames(QStringLiteral("(1280x1024)"));
     // A start that fails between creating the window and showing it.
     QTest::newRow("destroyed before it was shown") << false << QStringList();
 }

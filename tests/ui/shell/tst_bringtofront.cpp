@@ -23,10 +23,9 @@ void TestBringToFront::restoresWithoutLosingTheState_data()
     QTest::addColumn<Qt::WindowStates>("after");
 
     QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState) << true << Qt::WindowStates(Qt::WindowActive);
-    QTest::newRow("minimized") << Qt::WindowStates(Qt::WindowMinimized) << true
-                               << Qt::WindowStates(Qt::WindowActive);
-    QTest::newRow("minimized from maximized") << (Qt::WindowMinimized | Qt::WindowMaximized) << true
-                                              << (Qt::WindowMaximized | Qt::WindowActive);
+    QTest::newRow("minimized") << Qt::WindowStates(Qt::WindowMinimized) << true << Qt::WindowStates(Qt::WindowActive);
+    QTest::newRow("minimized from maximized")
+        << (Qt::WindowMinimized | Qt::WindowMaximized) << true << (Qt::WindowMaximized | Qt::WindowActive);
     QTest::newRow("maximized") << Qt::WindowStates(Qt::WindowMaximized) << true
                                << (Qt::WindowMaximized | Qt::WindowActive);
     QTest::newRow("not yet shown") << Qt::WindowStates(Qt::WindowNoState) << false

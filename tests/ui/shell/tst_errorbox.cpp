@@ -21,15 +21,20 @@ void TestErrorBox::boxText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter gets a full stop") << "Package-Größe zu hoch" << "Package-Größe zu hoch.";
-    QTest::newRow("full stop stays single") << "Keine Route zum Host." << "Keine Route zum Host.";
-    QTest::newRow("trailing blank: code below the full stop")
-        << "Die Operation würde blockieren. " << "Die Operation würde blockieren. ";
-    QTest::newRow("empty second line ends in a line feed")
-        << "Socket-Fehler # 11002\r\n" << "Socket-Fehler # 11002\r\n";
-    QTest::newRow("digit is above the full stop") << "Socket-Fehler # 4" << "Socket-Fehler # 4.";
-    QTest::newRow("hyphen is below it") << "abc-" << "abc-";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter gets a full stop") << "Package-Größe zu hoch"
+                                             << "Package-Größe zu hoch.";
+    QTest::newRow("full stop stays single") << "Keine Route zum Host."
+                                            << "Keine Route zum Host.";
+    QTest::newRow("trailing blank: code below the full stop") << "Die Operation würde blockieren. "
+                                                              << "Die Operation würde blockieren. ";
+    QTest::newRow("empty second line ends in a line feed") << "Socket-Fehler # 11002\r\n"
+                                                           << "Socket-Fehler # 11002\r\n";
+    QTest::newRow("digit is above the full stop") << "Socket-Fehler # 4"
+                                                  << "Socket-Fehler # 4.";
+    QTest::newRow("hyphen is below it") << "abc-"
+                                        << "abc-";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void TestErrorBox::boxText()
@@ -47,9 +52,11 @@ void TestErrorBox::startupText_data()
         << "Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt"
         << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\nSocket konnte nicht gebunden werden. Adresse und "
            "Port werden bereits benutzt.\r\n";
-    QTest::newRow("keeps its full stop") << "Zu viele Referenzen."
-                                         << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\nZu viele Referenzen.\r\n";
-    QTest::newRow("empty text") << "" << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\n\r\n";
+    QTest::newRow("keeps its full stop")
+        << "Zu viele Referenzen."
+        << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\nZu viele Referenzen.\r\n";
+    QTest::newRow("empty text") << ""
+                                << "Exception EX in Modul pellar-udp bei 0000ABCD.\r\n\r\n";
 }
 
 void TestErrorBox::startupText()

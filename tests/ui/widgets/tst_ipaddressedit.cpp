@@ -1,11 +1,11 @@
 #include "ui/widgets/IpAddressEdit.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -18,26 +18,26 @@ using ui::IpAddressEdit;
 
 namespace {
 
-QLineEdit* part(const IpAddressEdit& field, int index)
+QLineEdit *part(const IpAddressEdit &field, int index)
 {
-    return field.findChild<QLineEdit*>(QStringLiteral("octet%1").arg(index));
+    return field.findChild<QLineEdit *>(QStringLiteral("octet%1").arg(index));
 }
 
 // Sends each key to whatever has the focus at that moment, as a keyboard
 // does. "\b" is Backspace, "<" and ">" the arrow keys, "^" Ctrl+V.
-void typeKeys(const QString& keys)
+void typeKeys(const QString &keys)
 {
     for (const QChar key : keys) {
         if (key == u'\b')
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Backspace);
         else if (key == u'<')
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Left);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Left);
         else if (key == u'>')
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Right);
         else if (key == u'^')
-            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::ControlModifier);
         else
-            QTest::keyClick(static_cast<QWidget*>(nullptr), key.toLatin1());
+            QTest::keyClick(static_cast<QWidget *>(nullptr), key.toLatin1());
     }
 }
 
@@ -45,13 +45,13 @@ void typeKeys(const QString& keys)
 // moves between widgets as it does for a user.
 struct FieldInWindow {
     QWidget window;
-    QLineEdit* before = new QLineEdit(&window);
-    IpAddressEdit* field = new IpAddressEdit(&window);
-    QLineEdit* after = new QLineEdit(&window);
+    QLineEdit *before = new QLineEdit(&window);
+    IpAddressEdit *field = new IpAddressEdit(&window);
+    QLineEdit *after = new QLineEdit(&window);
 
     FieldInWindow()
     {
-        auto* layout = new QVBoxLayout(&window);
+        auto *layout = new QVBoxLayout(&window);
         layout->addWidget(before);
         layout->addWidget(field);
         layout->addWidget(after);
@@ -64,7 +64,8 @@ struct FieldInWindow {
 
 } // namespace
 
-class TestIpAddressEdit final : public QObject {
+class TestIpAddressEdit final : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -99,19 +100,32 @@ void TestIpAddressEdit::setText_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("all 255") << "255.255.255.255" << "255.255.255.255";
-    QTest::newRow("plain address") << "192.168.1.20" << "192.168.1.20";
-    QTest::newRow("leading zeros dropped") << "010.001.000.9" << "10.1.0.9";
-    QTest::newRow("word part reads 0") << "1.x.3.4" << "1.0.3.4";
-    QTest::newRow("sign is no number") << "-1.+2.3.4" << "0.0.3.4";
-    QTest::newRow("digits then letters read 0") << "12a.2.3.4" << "0.2.3.4";
-    QTest::newRow("blank parts read 0") << "1..3." << "1.0.3.0";
-    QTest::newRow("spaces around parts ignored") << " 1. 2 .3.4 " << "1.2.3.4";
-    QTest::newRow("empty text") << "" << "0.0.0.0";
-    QTest::newRow("fewer parts padded with 0") << "10.20" << "10.20.0.0";
-    QTest::newRow("parts past the fourth ignored") << "1.2.3.4.5" << "1.2.3.4";
-    QTest::newRow("256 clamps to 255") << "256.0.0.1" << "255.0.0.1";
-    QTest::newRow("huge number clamps to 255") << "1.99999999999999999999.3.4" << "1.255.3.4";
+    QTest::newRow("all 255") << "255.255.255.255"
+                             << "255.255.255.255";
+    QTest::newRow("plain address") << "192.168.1.20"
+                                   << "192.168.1.20";
+    QTest::newRow("leading zeros dropped") << "010.001.000.9"
+                                           << "10.1.0.9";
+    QTest::newRow("word part reads 0") << "1.x.3.4"
+                                       << "1.0.3.4";
+    QTest::newRow("sign is no number") << "-1.+2.3.4"
+                                       << "0.0.3.4";
+    QTest::newRow("digits then letters read 0") << "12a.2.3.4"
+                                                << "0.2.3.4";
+    QTest::newRow("blank parts read 0") << "1..3."
+                                        << "1.0.3.0";
+    QTest::newRow("spaces around parts ignored") << " 1. 2 .3.4 "
+                                                 << "1.2.3.4";
+    QTest::newRow("empty text") << ""
+                                << "0.0.0.0";
+    QTest::newRow("fewer parts padded with 0") << "10.20"
+                                               << "10.20.0.0";
+    QTest::newRow("parts past the fourth ignored") << "1.2.3.4.5"
+                                                   << "1.2.3.4";
+    QTest::newRow("256 clamps to 255") << "256.0.0.1"
+                                       << "255.0.0.1";
+    QTest::newRow("huge number clamps to 255") << "1.99999999999999999999.3.4"
+                                               << "1.255.3.4";
 }
 
 void TestIpAddressEdit::setText()
@@ -213,21 +227,34 @@ void TestIpAddressEdit::typing_data()
 
     // The field starts at 0.0.0.0 and is entered with Tab, which selects
     // the first part.
-    QTest::newRow("dotted address, dots after a full octet swallowed")
-        << "192.168.1.20" << "192.168.1.20" << 3;
-    QTest::newRow("short octets") << "1.2.3.4" << "1.2.3.4" << 3;
-    QTest::newRow("third digit moves on") << "10020030" << "100.200.30.0" << 2;
-    QTest::newRow("leading zeros fill an octet") << "007.1" << "7.1.0.0" << 1;
-    QTest::newRow("above 255 corrected and moves on") << "300" << "255.0.0.0" << 1;
-    QTest::newRow("256 corrected") << "25.256" << "25.255.0.0" << 2;
-    QTest::newRow("letters refused") << "1a-2" << "12.0.0.0" << 0;
-    QTest::newRow("dot after a dot skips an octet") << "1..5" << "1.0.5.0" << 2;
-    QTest::newRow("dot in the last part ignored") << "1.2.3.4.5" << "1.2.3.45" << 3;
-    QTest::newRow("backspace crosses back") << "12.3\b\b\b" << "1.0.0.0" << 0;
-    QTest::newRow("backspace in the first part stays") << "1\b\b\b" << "0.0.0.0" << 0;
-    QTest::newRow("left crosses back at the start") << "1.2<<9" << "19.2.0.0" << 0;
-    QTest::newRow("right crosses on at the end") << "1.2<<>5" << "1.52.0.0" << 1;
-    QTest::newRow("right in the last part stays") << "1.2.3.4>>5" << "1.2.3.45" << 3;
+    QTest::newRow("dotted address, dots after a full octet swallowed") << "192.168.1.20"
+                                                                       << "192.168.1.20" << 3;
+    QTest::newRow("short octets") << "1.2.3.4"
+                                  << "1.2.3.4" << 3;
+    QTest::newRow("third digit moves on") << "10020030"
+                                          << "100.200.30.0" << 2;
+    QTest::newRow("leading zeros fill an octet") << "007.1"
+                                                 << "7.1.0.0" << 1;
+    QTest::newRow("above 255 corrected and moves on") << "300"
+                                                      << "255.0.0.0" << 1;
+    QTest::newRow("256 corrected") << "25.256"
+                                   << "25.255.0.0" << 2;
+    QTest::newRow("letters refused") << "1a-2"
+                                     << "12.0.0.0" << 0;
+    QTest::newRow("dot after a dot skips an octet") << "1..5"
+                                                    << "1.0.5.0" << 2;
+    QTest::newRow("dot in the last part ignored") << "1.2.3.4.5"
+                                                  << "1.2.3.45" << 3;
+    QTest::newRow("backspace crosses back") << "12.3\b\b\b"
+                                            << "1.0.0.0" << 0;
+    QTest::newRow("backspace in the first part stays") << "1\b\b\b"
+                                                       << "0.0.0.0" << 0;
+    QTest::newRow("left crosses back at the start") << "1.2<<9"
+                                                    << "19.2.0.0" << 0;
+    QTest::newRow("right crosses on at the end") << "1.2<<>5"
+                                                 << "1.52.0.0" << 1;
+    QTest::newRow("right in the last part stays") << "1.2.3.4>>5"
+                                                  << "1.2.3.45" << 3;
 }
 
 void TestIpAddressEdit::typing()
@@ -269,11 +296,11 @@ void TestIpAddressEdit::tabLeavesFromAnyPart()
     FieldInWindow fixture;
     QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
     fixture.before->setFocus();
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), part(*fixture.field, 0));
 
     part(*fixture.field, startPart)->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(static_cast<QWidget*>(nullptr), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+    QTest::keyClick(static_cast<QWidget *>(nullptr), forward ? Qt::Key_Tab : Qt::Key_Backtab,
                     forward ? Qt::NoModifier : Qt::ShiftModifier);
 
     QCOMPARE(QApplication::focusWidget(), forward ? fixture.after : fixture.before);
@@ -286,12 +313,18 @@ void TestIpAddressEdit::paste_data()
     QTest::addColumn<int>("focusedPart");
 
     // Pasted into part 2 of 1.2.3.4 with its digits selected.
-    QTest::newRow("dotted address fills all four") << "10.0.0.138" << "10.0.0.138" << 3;
-    QTest::newRow("address with spaces and newline") << " 192.168.1.1\n" << "192.168.1.1" << 3;
-    QTest::newRow("address above 255 clamped") << "300.1.1.1" << "255.1.1.1" << 3;
-    QTest::newRow("digits go into the part") << "42" << "1.2.42.4" << 2;
-    QTest::newRow("words refused") << "abc" << "1.2.3.4" << 2;
-    QTest::newRow("half an address refused") << "10.20" << "1.2.3.4" << 2;
+    QTest::newRow("dotted address fills all four") << "10.0.0.138"
+                                                   << "10.0.0.138" << 3;
+    QTest::newRow("address with spaces and newline") << " 192.168.1.1\n"
+                                                     << "192.168.1.1" << 3;
+    QTest::newRow("address above 255 clamped") << "300.1.1.1"
+                                               << "255.1.1.1" << 3;
+    QTest::newRow("digits go into the part") << "42"
+                                             << "1.2.42.4" << 2;
+    QTest::newRow("words refused") << "abc"
+                                   << "1.2.3.4" << 2;
+    QTest::newRow("half an address refused") << "10.20"
+                                             << "1.2.3.4" << 2;
 }
 
 void TestIpAddressEdit::paste()
@@ -317,18 +350,18 @@ void TestIpAddressEdit::contextMenuPasteFillsAllFour()
 {
     FieldInWindow fixture;
     QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
-    QLineEdit* target = part(*fixture.field, 1);
+    QLineEdit *target = part(*fixture.field, 1);
     target->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("172.16.0.9"));
 
     // The menu runs its own event loop; pick its paste entry from inside it.
     bool pasteFound = false;
     QTimer::singleShot(0, this, [&pasteFound] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (menu == nullptr)
             return;
         const QString pasteKey = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        for (QAction* action : menu->actions()) {
+        for (QAction *action : menu->actions()) {
             if (!pasteFound && action->text().endsWith(pasteKey)) {
                 pasteFound = true;
                 action->trigger();

@@ -5,7 +5,8 @@
 
 using ui::StyledShape;
 
-class TestStyledShape final : public QObject {
+class TestStyledShape final : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
