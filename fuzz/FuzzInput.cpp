@@ -15,7 +15,7 @@ core::ReceivedDatagram datagramFrom(const std::uint8_t *data, std::size_t size)
         std::memcpy(sender, data, senderBytes);
     const std::size_t kept = std::min(size - senderBytes, core::DEFAULT_BUFFER_SIZE);
     core::ReceivedDatagram datagram;
-    datagram.bytes.assign(data + senderBytes, data + senderBytes + kept);
+    datagram.bytes = std::span(data + senderBytes, kept);
     datagram.senderAddress = core::Ipv4Address(core::Octets{sender[0], sender[1], sender[2], sender[3]});
     datagram.senderPort = std::uint16_t(sender[4] << 8 | sender[5]);
     datagram.localPort = core::LISTEN_PORT;

@@ -14,7 +14,8 @@ namespace fuzzinput {
 inline constexpr std::size_t SENDER_SIZE = 6;
 
 // Arrived at the listening port on an interface the listener does not know,
-// as every datagram the listener reads does.
+// as every datagram the listener reads does. Its bytes are a view into the
+// input.
 core::ReceivedDatagram datagramFrom(const std::uint8_t *data, std::size_t size);
 
 } // namespace fuzzinput

@@ -31,7 +31,7 @@ public:
         m_wakeUp.notify_all();
     }
 
-    long read(std::span<std::uint8_t>, core::Endpoint &) override { return NOTHING_WAITING; }
+    long read(std::span<core::ReceiveSlot>) override { return 0; }
     std::uint16_t port() const override { return m_port; }
 
 private:

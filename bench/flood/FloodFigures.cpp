@@ -9,13 +9,10 @@ namespace flood {
 namespace {
 
 constexpr double CLICK_LIMIT_MS = 200;
-constexpr std::size_t LOG_ROW_BUDGET = 64;
-// A queued record beside its data: the record itself and the data's heap
-// block header and rounding.
-constexpr std::size_t RECORD_OVERHEAD = 96;
-constexpr std::size_t QUEUE_BUDGET = core::DEFAULT_QUEUE_BYTE_LIMIT + core::DEFAULT_QUEUE_LIMIT * RECORD_OVERHEAD;
-// The listener's batch of datagrams being read (at most 64 of 8 KiB) and the
-// allocator's slack.
+constexpr std::size_t LOG_ROW_BUDGET = 32;
+const std::size_t QUEUE_BUDGET = core::DatagramQueue::storageBytes();
+// The listener's buffers for one batch (64 of 8 KiB) and the allocator's
+// slack.
 constexpr std::size_t TRANSIENT_ALLOWANCE = 1024 * 1024;
 constexpr double MIB = 1024.0 * 1024.0;
 

@@ -6,6 +6,7 @@
 #include <QMetaType>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using ByteVector = std::vector<std::uint8_t>;
@@ -16,7 +17,7 @@ inline ByteVector hexBytes(const char *hex)
     return ByteVector(raw.begin(), raw.end());
 }
 
-inline QByteArray toHex(const ByteVector &bytes)
+inline QByteArray toHex(std::span<const std::uint8_t> bytes)
 {
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).toHex(' ').toUpper();
 }

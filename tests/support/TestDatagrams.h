@@ -1,8 +1,11 @@
 #pragma once
 // Received datagrams as the listener hands them over, written as hex text.
+// A record only views its bytes, so a test datagram keeps them beside it and
+// makes the record when it is handed over.
 
 #include "TestBytes.h"
 #include "core/message/Ipv4.h"
+#include "core/message/UnitMessage.h"
 #include "core/net/ReceivedDatagram.h"
 
 #include <QtGlobal>
@@ -18,17 +21,22 @@ inline core::Ipv4Address testAddress(const char *dotted)
     return core::Ipv4Address(*octets);
 }
 
-inline core::ReceivedDatagram receivedFrom(const char *sender, quint16 senderPort, const ByteVector &bytes)
+struct TestDatagram {
+    ByteVector bytes;
+    core::Ipv4Address sender;
+    quint16 senderPort = 0;
+
+    // Valid while this datagram lives.
+    core::ReceivedDatagram record() const { return {bytes, sender, senderPort, core::LISTEN_PORT, {}, 0}; }
+    operator core::ReceivedDatagram() const { return record(); }
+};
+
+inline TestDatagram receivedFrom(const char *sender, quint16 senderPort, const ByteVector &bytes)
 {
-    core::ReceivedDatagram datagram;
-    datagram.bytes = bytes;
-    datagram.senderAddress = testAddress(sender);
-    datagram.senderPort = senderPort;
-    datagram.localPort = core::LISTEN_PORT;
-    return datagram;
+    return {bytes, testAddress(sender), senderPort};
 }
 
-inline core::ReceivedDatagram receivedFrom(const char *sender, quint16 senderPort, const char *hex)
+inline TestDatagram receivedFrom(const char *sender, quint16 senderPort, const char *hex)
 {
     return receivedFrom(sender, senderPort, hexBytes(hex));
 }

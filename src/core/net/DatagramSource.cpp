@@ -2,6 +2,7 @@
 
 #include "core/net/SocketErrors.h"
 
+#include <array>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +12,9 @@
 
 namespace core {
 namespace {
+
+// Room for one control message per datagram: the interface it arrived on.
+constexpr std::size_t CONTROL_SIZE = CMSG_SPACE(sizeof(in_pktinfo));
 
 class BoundSource final : public DatagramSource
 {
@@ -45,18 +49,27 @@ public:
         [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
     }
 
-    long read(std::span<std::uint8_t> buffer, Endpoint &sender) override
+    long read(std::span<ReceiveSlot> slots) override
     {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        // MSG_TRUNC: the full length comes back even when the buffer cuts it.
-        const ssize_t size = ::recvfrom(m_socket.descriptor(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr *>(&from), &length);
-        if (size < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? NOTHING_WAITING : -1;
-        sender.address = from.sin_addr.s_addr;
-        sender.port = ntohs(from.sin_port);
-        return long(size);
+        const std::size_t count = std::min(slots.size(), MAX_BATCH);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_vectors[i] = {slots[i].buffer.data(), slots[i].buffer.size()};
+            m_headers[i].msg_hdr
+                = {&m_senders[i], sizeof m_senders[i], &m_vectors[i], 1, m_control[i].data(), CONTROL_SIZE, 0};
+        }
+        // One system call for the whole batch. MSG_TRUNC: each length is the
+        // datagram's full one even where the buffer cut it.
+        const int read
+            = ::recvmmsg(m_socket.descriptor(), m_headers.data(), unsigned(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (read < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        for (int i = 0; i < read; ++i) {
+            ReceiveSlot &slot = slots[std::size_t(i)];
+            slot.length = m_headers[std::size_t(i)].msg_len;
+            slot.sender = {m_senders[std::size_t(i)].sin_addr.s_addr, ntohs(m_senders[std::size_t(i)].sin_port)};
+            slot.arrivalInterface = 0;
+        }
+        return read;
     }
 
     std::uint16_t port() const override { return m_port; }
@@ -65,6 +78,11 @@ private:
     DatagramSocket m_socket;
     std::uint16_t m_port = 0;
     int m_wakeFd = -1;
+    // Made once and used for every read.
+    std::array<mmsghdr, MAX_BATCH> m_headers{};
+    std::array<iovec, MAX_BATCH> m_vectors{};
+    std::array<sockaddr_in, MAX_BATCH> m_senders{};
+    alignas(cmsghdr) std::array<std::array<std::uint8_t, CONTROL_SIZE>, MAX_BATCH> m_control{};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/net/DatagramSocket.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,10 +17,24 @@ namespace core {
 // net.core.rmem_max.
 inline constexpr int RECEIVE_BUFFER_REQUEST = 8 * 1024 * 1024;
 
+// One datagram's place in a read: the buffer it goes into (the listener's,
+// used again for every read) and what the read learns of it.
+struct ReceiveSlot {
+    std::span<std::uint8_t> buffer;
+    // The datagram's full length; more than the buffer holds when it was cut.
+    std::size_t length = 0;
+    Endpoint sender;
+    // The index of the network interface it arrived on; 0 when not known.
+    unsigned arrivalInterface = 0;
+};
+
 class DatagramSource
 {
 public:
     enum class Wait { Ready, TimedOut, Woken, Failed };
+
+    // The most datagrams one read takes.
+    static constexpr std::size_t MAX_BATCH = 64;
 
     virtual ~DatagramSource() = default;
 
@@ -28,11 +43,10 @@ public:
     virtual Wait wait(std::chrono::milliseconds limit) = 0;
     // Ends a wait in progress, or the next one, at once. Safe from any thread.
     virtual void wake() = 0;
-    // Reads one datagram into the buffer without waiting. Returns the
-    // datagram's full length (which may exceed the buffer; the rest is cut
-    // off), NOTHING_WAITING when no datagram is there, or -1 on an error.
-    virtual long read(std::span<std::uint8_t> buffer, Endpoint &sender) = 0;
-    static constexpr long NOTHING_WAITING = -2;
+    // Reads the datagrams waiting, without waiting, into the slots in order
+    // (at most MAX_BATCH). Returns how many: 0 when none is waiting, -1 on an
+    // error.
+    virtual long read(std::span<ReceiveSlot> slots) = 0;
     virtual std::uint16_t port() const = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "core/net/ListeningEndpoint.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace core {
 namespace {
@@ -8,11 +10,6 @@ namespace {
 // After a failed wait, a short rest keeps a persistent fault from spinning the
 // CPU while the listener keeps trying.
 constexpr std::chrono::milliseconds FAILURE_REST{10};
-// After a wait reports a datagram, the listener reads on until the socket is
-// empty, at most this many before it hands them over: a burst then costs one
-// system call per datagram instead of two (another wait would only report
-// "ready" again) and one lock per batch.
-constexpr std::size_t READ_BATCH = 64;
 
 } // namespace
 
@@ -46,12 +43,7 @@ void ListeningEndpoint::setActive(bool active)
     m_source->wake();
     m_listener.join();
     m_source.reset();
-    m_taken.clear();
-    const std::lock_guard lock(m_queueLock);
     m_queue.clear();
-    m_heldRecords = 0;
-    m_heldBytes = 0;
-    m_deliveryAsked = false;
 }
 
 void ListeningEndpoint::setDeliveryRequest(std::function<void()> request)
@@ -59,47 +51,22 @@ void ListeningEndpoint::setDeliveryRequest(std::function<void()> request)
     m_deliveryRequest = std::move(request);
 }
 
-std::optional<ReceivedDatagram> ListeningEndpoint::takeNext()
-{
-    if (m_taken.empty()) {
-        const std::lock_guard lock(m_queueLock);
-        if (m_queue.empty()) {
-            m_deliveryAsked = false;
-            return std::nullopt;
-        }
-        m_taken.swap(m_queue);
-    }
-    ReceivedDatagram record = std::move(m_taken.front());
-    m_taken.pop_front();
-    --m_heldRecords;
-    m_heldBytes -= record.bytes.size();
-    return record;
-}
-
-void ListeningEndpoint::setQueueLimit(std::size_t limit)
-{
-    const std::lock_guard lock(m_queueLock);
-    m_queueLimit = limit;
-}
-
-void ListeningEndpoint::setQueueByteLimit(std::size_t bytes)
-{
-    const std::lock_guard lock(m_queueLock);
-    m_queueByteLimit = bytes;
-}
-
 void ListeningEndpoint::listen()
 {
-    std::vector<std::uint8_t> buffer(DEFAULT_BUFFER_SIZE);
-    std::vector<ReceivedDatagram> batch;
-    batch.reserve(READ_BATCH);
+    // Made once for the thread's life: a datagram costs no allocation here.
+    std::vector<std::uint8_t> buffers(DatagramSource::MAX_BATCH * DEFAULT_BUFFER_SIZE);
+    std::array<ReceiveSlot, DatagramSource::MAX_BATCH> slots;
+    std::array<ReadDatagram, DatagramSource::MAX_BATCH> batch;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        slots[i].buffer = std::span(buffers).subspan(i * DEFAULT_BUFFER_SIZE, DEFAULT_BUFFER_SIZE);
+
     // Whether records are queued that no delivery has been asked for yet,
     // and since when.
     bool undelivered = false;
     std::chrono::steady_clock::time_point undeliveredSince{};
     const auto handOver = [&] {
-        if (undelivered)
-            requestDelivery();
+        if (undelivered && m_queue.askDelivery() && m_deliveryRequest)
+            m_deliveryRequest();
         undelivered = false;
     };
     while (!m_stopRequested) {
@@ -112,58 +79,32 @@ void ListeningEndpoint::listen()
             }
             continue;
         }
-        const auto arrivalTime = std::chrono::system_clock::now();
-        while (batch.size() < READ_BATCH && !m_stopRequested) {
-            Endpoint sender;
-            const long length = m_source->read(buffer, sender);
-            if (length == DatagramSource::NOTHING_WAITING)
-                break;
-            if (length < 0) {
+        // Read on while reads come back full: another wait would only report
+        // "ready" again.
+        long read = 0;
+        do {
+            read = m_source->read(slots);
+            if (read < 0) {
                 ++m_readErrors;
                 break;
             }
-            // Longer datagrams are delivered cut to the buffer.
-            const auto kept = std::min<std::size_t>(std::size_t(length), buffer.size());
-            batch.push_back({Bytes(buffer.begin(), buffer.begin() + long(kept)),
-                             Ipv4Address::fromNetworkOrder(sender.address), sender.port, m_port, arrivalTime});
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (append(batch) && !undelivered) {
-            undelivered = true;
-            undeliveredSince = now;
-        }
-        if (undelivered && now - undeliveredSince >= LONGEST_DELIVERY_DELAY)
-            handOver();
-    }
-}
-
-bool ListeningEndpoint::append(std::vector<ReceivedDatagram> &records)
-{
-    if (records.empty())
-        return false;
-    bool queued = false;
-    {
-        const std::lock_guard lock(m_queueLock);
-        for (ReceivedDatagram &record : records) {
-            const std::size_t size = record.bytes.size();
-            if (m_heldRecords >= m_queueLimit || m_heldBytes + size > m_queueByteLimit) {
-                ++m_dropped;
-                continue;
+            const auto arrivalTime = std::chrono::system_clock::now();
+            for (std::size_t i = 0; i < std::size_t(read); ++i) {
+                const ReceiveSlot &slot = slots[i];
+                // Longer datagrams are delivered cut to the buffer.
+                batch[i]
+                    = {slot.buffer.first(std::min(slot.length, slot.buffer.size())),
+                       Ipv4Address::fromNetworkOrder(slot.sender.address), slot.sender.port, slot.arrivalInterface};
             }
-            ++m_heldRecords;
-            m_heldBytes += size;
-            m_queue.push_back(std::move(record));
-            queued = true;
-        }
+            const auto now = std::chrono::steady_clock::now();
+            if (m_queue.append(std::span(batch).first(std::size_t(read)), m_port, arrivalTime) > 0 && !undelivered) {
+                undelivered = true;
+                undeliveredSince = now;
+            }
+            if (undelivered && now - undeliveredSince >= LONGEST_DELIVERY_DELAY)
+                handOver();
+        } while (std::size_t(read) == slots.size() && !m_stopRequested);
     }
-    records.clear();
-    return queued;
-}
-
-void ListeningEndpoint::requestDelivery()
-{
-    if (!m_deliveryAsked.exchange(true) && m_deliveryRequest)
-        m_deliveryRequest();
 }
 
 } // namespace core

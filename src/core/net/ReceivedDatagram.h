@@ -1,18 +1,19 @@
 #pragma once
 
 #include "core/message/Ipv4.h"
-#include "core/message/UnitMessage.h"
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 
 namespace core {
 
-// One received datagram as the listener hands it to the UI thread. It owns
-// its bytes: a copy, independent of the receive buffer. The sender's address
-// stays a number; its dotted text is made only where it is shown.
+// One received datagram as the listener hands it to the UI thread. Its bytes
+// are a view into the queue's storage, valid until the next record is taken:
+// handlers read them at once. The sender's address stays a number; its dotted
+// text is made only where it is shown.
 struct ReceivedDatagram {
-    Bytes bytes;
+    std::span<const std::uint8_t> bytes;
     Ipv4Address senderAddress;
     std::uint16_t senderPort = 0;
     std::uint16_t localPort = 0;

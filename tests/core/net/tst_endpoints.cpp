@@ -84,13 +84,13 @@ public:
         return m_real->wait(limit);
     }
     void wake() override { m_real->wake(); }
-    long read(std::span<std::uint8_t> buffer, Endpoint &sender) override
+    long read(std::span<ReceiveSlot> slots) override
     {
         if (m_failedReads < 2) {
             ++m_failedReads;
             return -1;
         }
-        return m_real->read(buffer, sender);
+        return m_real->read(slots);
     }
     std::uint16_t port() const override { return m_real->port(); }
 
@@ -101,7 +101,7 @@ private:
 };
 
 // Hands out `count` datagrams {"{", n} as fast as they are read, then nothing;
-// with count 0 it never runs dry. `readTime` is what each read takes.
+// with count 0 it never runs dry. `readTime` is what reading each takes.
 class ScriptedSource final : public DatagramSource
 {
 public:
@@ -123,15 +123,20 @@ public:
         m_woken = true;
         m_wakeUp.notify_all();
     }
-    long read(std::span<std::uint8_t> buffer, Endpoint &sender) override
+    long read(std::span<ReceiveSlot> slots) override
     {
-        if (!more())
-            return NOTHING_WAITING;
-        std::this_thread::sleep_for(m_readTime);
-        buffer[0] = OPEN_BRACE;
-        buffer[1] = std::uint8_t(m_handedOut++);
-        sender = {htonl(INADDR_LOOPBACK), 4000};
-        return 2;
+        long read = 0;
+        for (ReceiveSlot &slot : slots) {
+            if (!more())
+                break;
+            std::this_thread::sleep_for(m_readTime);
+            slot.buffer[0] = OPEN_BRACE;
+            slot.buffer[1] = std::uint8_t(m_handedOut++);
+            slot.length = 2;
+            slot.sender = {htonl(INADDR_LOOPBACK), 4000};
+            ++read;
+        }
+        return read;
     }
     std::uint16_t port() const override { return LISTEN_PORT; }
 
@@ -274,7 +279,7 @@ void TestEndpoints::arrivalOrderIsKept()
     for (std::uint8_t i = 0; i < 50; ++i) {
         const auto record = watch.next();
         QVERIFY(record);
-        QCOMPARE(record->bytes.at(1), i);
+        QCOMPARE(record->bytes[1], i);
     }
 }
 
@@ -336,12 +341,12 @@ void TestEndpoints::queueLimitDropsAndCounts_data()
     QTest::addColumn<QList<int>>("sizes"); // sent while nobody takes records
     QTest::addColumn<QList<int>>("kept");  // which of them are delivered
 
-    const int noByteLimit = int(DEFAULT_QUEUE_BYTE_LIMIT);
+    const int noByteLimit = int(DatagramQueue::DEFAULT_BYTE_LIMIT);
     QTest::newRow("3 records") << 3 << noByteLimit << QList<int>{2, 2, 2, 2, 2} << QList<int>{0, 1, 2};
-    QTest::newRow("3000 bytes") << int(DEFAULT_QUEUE_LIMIT) << 3000 << QList<int>{1000, 1000, 1000, 1000, 1000}
+    QTest::newRow("3000 bytes") << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 3000 << QList<int>{1000, 1000, 1000, 1000, 1000}
                                 << QList<int>{0, 1, 2};
     QTest::newRow("2500 bytes: a shorter one still fits")
-        << int(DEFAULT_QUEUE_LIMIT) << 2500 << QList<int>{1000, 1000, 1000, 400, 200} << QList<int>{0, 1, 3};
+        << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 2500 << QList<int>{1000, 1000, 1000, 400, 200} << QList<int>{0, 1, 3};
 }
 
 void TestEndpoints::queueLimitDropsAndCounts()
@@ -366,7 +371,7 @@ void TestEndpoints::queueLimitDropsAndCounts()
     for (const int index : kept) {
         const auto record = watch.next();
         QVERIFY(record);
-        QCOMPARE(record->bytes.at(1), std::uint8_t(index));
+        QCOMPARE(record->bytes[1], std::uint8_t(index));
     }
     QVERIFY(!endpoint.takeNext());
 }
@@ -385,14 +390,14 @@ void TestEndpoints::recordsCountUntilHandedOut()
     // yet handed out still take room.
     const auto first = watch.next();
     QVERIFY(first);
-    QCOMPARE(first->bytes.at(1), 0);
+    QCOMPARE(first->bytes[1], 0);
     for (std::uint8_t i = 4; i < 6; ++i)
         peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, i});
     QTRY_COMPARE(endpoint.droppedCount(), 2u);
     for (const std::uint8_t index : {1, 2, 4}) {
         const auto record = watch.next();
         QVERIFY(record);
-        QCOMPARE(record->bytes.at(1), index);
+        QCOMPARE(record->bytes[1], index);
     }
     QVERIFY(!endpoint.takeNext());
 }
@@ -424,7 +429,7 @@ void TestEndpoints::listenerSurvivesFailures()
     for (std::uint8_t i = 0; i < 3; ++i) {
         const auto record = watch.next();
         QVERIFY(record);
-        QCOMPARE(record->bytes.at(1), i);
+        QCOMPARE(record->bytes[1], i);
     }
     QCOMPARE(endpoint.readErrorCount(), 5u);
 }
@@ -441,7 +446,7 @@ void TestEndpoints::burstIsHandedOverWhenItEnds()
     for (std::size_t i = 0; i < BURST; ++i) {
         const auto record = watch.next();
         QVERIFY(record);
-        QCOMPARE(record->bytes.at(1), std::uint8_t(i));
+        QCOMPARE(record->bytes[1], std::uint8_t(i));
     }
     QVERIFY(!endpoint.takeNext());
 }
@@ -455,7 +460,7 @@ void TestEndpoints::endlessFloodIsStillHandedOver()
     QCOMPARE(watch.heldAtRequests(3000ms).size(), 1u);
     const auto record = watch.next();
     QVERIFY(record);
-    QCOMPARE(record->bytes.at(1), 0);
+    QCOMPARE(record->bytes[1], 0);
 }
 
 void TestEndpoints::sendsExactBytesToDestination_data()

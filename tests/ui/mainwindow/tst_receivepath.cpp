@@ -85,12 +85,17 @@ void TestReceivePath::aFloodDoesNotHoldBackAClick()
 {
     MainWindow &form = *m_app->mainWindow;
     ListeningEndpoint &listener = m_app->session->listeningEndpoint();
-    // Enough that handling all of it takes well over one delivery slice.
-    constexpr std::size_t flood = 150000;
+    // Within the queue's bound; each row is made to cost a few microseconds
+    // more, so that handling all of them takes well over one delivery slice
+    // on any machine.
+    constexpr std::size_t flood = 60000;
+    connect(m_app->session, &UnitSession::logRowAppended, this, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
+        while (std::chrono::steady_clock::now() < until) {}
+    });
     // Small enough for the socket's receive buffer: a burst is sent once the
     // listener has queued the one before, so the kernel drops none.
     constexpr std::size_t burst = 100;
-    listener.setQueueLimit(flood);
     std::size_t waiting = 0;
     int rowsWhenClicked = -1;
     // A handler that holds the UI thread while the whole flood arrives, so

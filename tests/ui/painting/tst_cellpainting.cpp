@@ -19,7 +19,7 @@ const QColor GRAY(128, 128, 128);
 const QColor MAROON(128, 0, 0);
 const QColor BLUE(0, 0, 255);
 
-core::ReceivedDatagram listUnit(const char *senderIp, const char *name)
+TestDatagram listUnit(const char *senderIp, const char *name)
 {
     ByteVector bytes{core::OPEN_BRACE, core::MSG_DISCOVER, core::CLOSE_BRACE};
     for (const char *c = name; *c; ++c)

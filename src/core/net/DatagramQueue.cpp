@@ -1,0 +1,141 @@
+#include "core/net/DatagramQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace core {
+
+DatagramQueue::DatagramQueue()
+    // Not zeroed: pages the queue never reaches are never made resident.
+    : m_records(std::make_unique_for_overwrite<Record[]>(RECORD_SLOTS))
+    , m_bytes(std::make_unique_for_overwrite<std::uint8_t[]>(BYTE_RING))
+{
+}
+
+DatagramQueue::~DatagramQueue() = default;
+
+std::size_t DatagramQueue::storageBytes()
+{
+    return RECORD_SLOTS * sizeof(Record) + BYTE_RING;
+}
+
+void DatagramQueue::setRecordLimit(std::size_t records)
+{
+    const std::lock_guard lock(m_lock);
+    m_recordLimit = std::min(records, DEFAULT_RECORD_LIMIT);
+}
+
+void DatagramQueue::setByteLimit(std::size_t bytes)
+{
+    const std::lock_guard lock(m_lock);
+    m_byteLimit = std::min(bytes, DEFAULT_BYTE_LIMIT);
+}
+
+std::optional<std::size_t> DatagramQueue::placeBytes(std::size_t size) const
+{
+    const std::size_t head = m_byteHead.load(std::memory_order_acquire);
+    const std::size_t tail = m_byteTail;
+    // Bytes run from head to tail; tail == head means the ring is empty, so a
+    // place never ends exactly on head.
+    if (tail >= head) {
+        if (BYTE_RING - tail >= size)
+            return tail;
+        if (head > size)
+            return 0; // the rest of the ring's end is left unused until head passes it
+        return std::nullopt;
+    }
+    if (head - tail > size)
+        return tail;
+    return std::nullopt;
+}
+
+std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::uint16_t localPort,
+                                  std::chrono::system_clock::time_point arrivalTime)
+{
+    std::size_t queued = 0;
+    const std::lock_guard lock(m_lock);
+    for (const ReadDatagram &datagram : datagrams) {
+        const std::size_t size = datagram.bytes.size();
+        const std::size_t heldRecords = m_heldRecords.load(std::memory_order_relaxed);
+        const std::size_t heldBytes = m_heldBytes.load(std::memory_order_relaxed);
+        const auto place = heldRecords < m_recordLimit && heldBytes + size <= m_byteLimit
+                                   && m_tail - m_head.load(std::memory_order_acquire) < RECORD_SLOTS
+                               ? placeBytes(size)
+                               : std::nullopt;
+        if (!place) {
+            m_dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        // An empty view may hold no pointer at all, and memcpy from null is
+        // undefined even for no bytes.
+        if (size != 0)
+            std::memcpy(m_bytes.get() + *place, datagram.bytes.data(), size);
+        m_records[m_tail % RECORD_SLOTS]
+            = {std::uint32_t(*place),     std::uint32_t(size), datagram.sender, datagram.senderPort, localPort,
+               datagram.arrivalInterface, arrivalTime};
+        m_byteTail = *place + size;
+        ++m_tail;
+        m_heldRecords.fetch_add(1, std::memory_order_relaxed);
+        m_heldBytes.fetch_add(size, std::memory_order_relaxed);
+        ++queued;
+    }
+    return queued;
+}
+
+void DatagramQueue::releaseHandedOver()
+{
+    if (!m_handedOne)
+        return;
+    const Record &released = m_records[(m_next - 1) % RECORD_SLOTS];
+    m_byteHead.store(released.offset + released.length, std::memory_order_release);
+    m_head.store(m_next, std::memory_order_release);
+    m_handedOne = false;
+}
+
+std::optional<ReceivedDatagram> DatagramQueue::takeNext()
+{
+    releaseHandedOver();
+    if (m_next == m_visibleTail) {
+        const std::lock_guard lock(m_lock);
+        m_visibleTail = m_tail;
+        // Under the lock, so that a batch appended right after still asks
+        // for a delivery of its own.
+        if (m_next == m_visibleTail) {
+            m_deliveryAsked = false;
+            return std::nullopt;
+        }
+    }
+    const Record &record = m_records[m_next % RECORD_SLOTS];
+    ++m_next;
+    m_handedOne = true;
+    m_heldRecords.fetch_sub(1, std::memory_order_relaxed);
+    m_heldBytes.fetch_sub(record.length, std::memory_order_relaxed);
+    return ReceivedDatagram{std::span<const std::uint8_t>(m_bytes.get() + record.offset, record.length),
+                            record.sender,
+                            record.senderPort,
+                            record.localPort,
+                            record.arrivalTime,
+                            record.arrivalInterface};
+}
+
+void DatagramQueue::clear()
+{
+    const std::lock_guard lock(m_lock);
+    m_tail = 0;
+    m_byteTail = 0;
+    m_head = 0;
+    m_byteHead = 0;
+    m_heldRecords = 0;
+    m_heldBytes = 0;
+    m_visibleTail = 0;
+    m_next = 0;
+    m_handedOne = false;
+    m_deliveryAsked = false;
+}
+
+bool DatagramQueue::askDelivery()
+{
+    return !m_deliveryAsked.exchange(true);
+}
+
+} // namespace core

@@ -1,0 +1,120 @@
+#pragma once
+// The queue between the listener thread and the UI thread. Its storage is made
+// once: a ring of records and a ring of bytes, so that a datagram costs the
+// listener a copy of its bytes and no allocation. The listener appends a batch
+// under the lock at once; the UI thread takes records one at a time and
+// refreshes its view of the queue under the lock only when it has run out.
+//
+// A datagram that finds the queue holding DEFAULT_RECORD_LIMIT records, or
+// that would make it hold more than DEFAULT_BYTE_LIMIT bytes of datagram data,
+// is dropped and counted. Records count until the UI thread has been handed
+// them.
+
+#include "core/net/ReceivedDatagram.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+namespace core {
+
+// A datagram as a read left it in the listener's buffer.
+struct ReadDatagram {
+    std::span<const std::uint8_t> bytes; // already cut to the buffer
+    Ipv4Address sender;
+    std::uint16_t senderPort = 0;
+    unsigned arrivalInterface = 0;
+};
+
+class DatagramQueue final
+{
+public:
+    // Unit answers are at most 17 bytes, so for them only the record bound
+    // counts: the byte bound meets a flood of long datagrams, 65536 records of
+    // 256 bytes or 2048 of the longest.
+    static constexpr std::size_t DEFAULT_RECORD_LIMIT = 65536;
+    static constexpr std::size_t DEFAULT_BYTE_LIMIT = 16 * 1024 * 1024;
+    static constexpr std::size_t LONGEST_DATAGRAM = 8192;
+
+    DatagramQueue();
+    ~DatagramQueue();
+    DatagramQueue(const DatagramQueue &) = delete;
+    DatagramQueue &operator=(const DatagramQueue &) = delete;
+
+    // Lower bounds, for tests; above the defaults they change nothing.
+    void setRecordLimit(std::size_t records);
+    void setByteLimit(std::size_t bytes);
+
+    // Listener thread: queues what the bounds allow, in order, and counts the
+    // rest as dropped. Returns how many were queued.
+    std::size_t append(std::span<const ReadDatagram> datagrams, std::uint16_t localPort,
+                       std::chrono::system_clock::time_point arrivalTime);
+
+    // UI thread: the oldest record not yet handed over. Its bytes stay valid
+    // until the next call (or clear()); the record before it is released now.
+    std::optional<ReceivedDatagram> takeNext();
+    // Listener thread: true when no delivery has been asked for since
+    // takeNext() last found the queue empty; the caller then asks for one.
+    bool askDelivery();
+
+    // Drops every record. Only while the listener thread does not run.
+    void clear();
+
+    // What the storage takes once it has all been used.
+    static std::size_t storageBytes();
+
+    std::size_t heldCount() const { return m_heldRecords.load(); }
+    std::size_t heldBytes() const { return m_heldBytes.load(); }
+    std::size_t droppedCount() const { return m_dropped.load(); }
+
+private:
+    struct Record {
+        std::uint32_t offset;
+        std::uint32_t length;
+        Ipv4Address sender;
+        std::uint16_t senderPort;
+        std::uint16_t localPort;
+        unsigned arrivalInterface;
+        std::chrono::system_clock::time_point arrivalTime;
+    };
+    // One record more than the bound, and enough bytes more that the bytes
+    // wasted where the ring wraps never refuse what the bound allows: the
+    // record handed over last stays in place until the next is taken.
+    static constexpr std::size_t RECORD_SLOTS = DEFAULT_RECORD_LIMIT + 1;
+    static constexpr std::size_t BYTE_RING = DEFAULT_BYTE_LIMIT + 3 * LONGEST_DATAGRAM + 1;
+
+    // Where `size` bytes can go in one piece, or nothing. Under the lock.
+    std::optional<std::size_t> placeBytes(std::size_t size) const;
+    void releaseHandedOver();
+
+    const std::unique_ptr<Record[]> m_records;
+    const std::unique_ptr<std::uint8_t[]> m_bytes;
+
+    std::mutex m_lock;
+    // Written by the listener under the lock.
+    std::uint64_t m_tail = 0;
+    std::size_t m_byteTail = 0;
+    std::size_t m_recordLimit = DEFAULT_RECORD_LIMIT;
+    std::size_t m_byteLimit = DEFAULT_BYTE_LIMIT;
+    // Written by the UI thread, read by the listener to know what is free.
+    std::atomic<std::uint64_t> m_head{0};
+    std::atomic<std::size_t> m_byteHead{0};
+    // The bounds' counts: the listener adds (under the lock), the UI thread
+    // takes away as it hands records over.
+    std::atomic<std::size_t> m_heldRecords{0};
+    std::atomic<std::size_t> m_heldBytes{0};
+    std::atomic<std::size_t> m_dropped{0};
+
+    // UI thread only.
+    std::uint64_t m_visibleTail = 0; // the tail as last seen under the lock
+    std::uint64_t m_next = 0;        // the next record to hand over
+    bool m_handedOne = false;        // a record was handed over and not yet released
+    std::atomic<bool> m_deliveryAsked{false};
+};
+
+} // namespace core
