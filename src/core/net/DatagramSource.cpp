@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,11 +20,11 @@ constexpr std::size_t CONTROL_SIZE = CMSG_SPACE(sizeof(in_pktinfo));
 class BoundSource final : public DatagramSource
 {
 public:
-    explicit BoundSource(std::uint16_t port)
+    BoundSource(std::uint16_t port, int receiveBuffer)
     {
         m_socket.bindAny(port);
         m_port = m_socket.localPort();
-        m_socket.requestReceiveBuffer(RECEIVE_BUFFER_REQUEST);
+        m_socket.requestReceiveBuffer(receiveBuffer);
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wakeFd < 0)
             raiseSocketError(errno);
@@ -74,6 +75,18 @@ public:
 
     std::uint16_t port() const override { return m_port; }
 
+    std::optional<std::uint64_t> systemDrops() const override
+    {
+        // Read on demand: SO_RXQ_OVFL would tell only with the next datagram
+        // that arrives, which is no help once a flood has ended.
+        std::uint32_t memory[SK_MEMINFO_VARS] = {};
+        socklen_t size = sizeof memory;
+        if (::getsockopt(m_socket.descriptor(), SOL_SOCKET, SO_MEMINFO, memory, &size) != 0
+            || size <= SK_MEMINFO_DROPS * sizeof memory[0])
+            return std::nullopt;
+        return memory[SK_MEMINFO_DROPS];
+    }
+
 private:
     DatagramSocket m_socket;
     std::uint16_t m_port = 0;
@@ -89,7 +102,12 @@ private:
 
 std::unique_ptr<DatagramSource> openBoundSource(std::uint16_t port)
 {
-    return std::make_unique<BoundSource>(port);
+    return std::make_unique<BoundSource>(port, RECEIVE_BUFFER_REQUEST);
+}
+
+std::unique_ptr<DatagramSource> openBoundSourceWithBuffer(std::uint16_t port, int receiveBuffer)
+{
+    return std::make_unique<BoundSource>(port, receiveBuffer);
 }
 
 } // namespace core

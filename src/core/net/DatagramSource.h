@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace core {
@@ -48,10 +49,15 @@ public:
     // error.
     virtual long read(std::span<ReceiveSlot> slots) = 0;
     virtual std::uint16_t port() const = 0;
+    // How many datagrams the system dropped at this source because its queue
+    // was full, counted since it was opened; nothing where that is not known.
+    virtual std::optional<std::uint64_t> systemDrops() const { return std::nullopt; }
 };
 
 // A socket bound to 0.0.0.0:port with a wake-up descriptor beside it.
 // Raises the binding texts when the port is taken.
 std::unique_ptr<DatagramSource> openBoundSource(std::uint16_t port);
+// The same, asking for a receive buffer of receiveBuffer bytes instead.
+std::unique_ptr<DatagramSource> openBoundSourceWithBuffer(std::uint16_t port, int receiveBuffer);
 
 } // namespace core

@@ -46,6 +46,13 @@ void ListeningEndpoint::setActive(bool active)
     m_queue.clear();
 }
 
+std::optional<std::uint64_t> ListeningEndpoint::socketDropCount() const
+{
+    if (!m_source)
+        return std::nullopt;
+    return m_source->systemDrops();
+}
+
 void ListeningEndpoint::setDeliveryRequest(std::function<void()> request)
 {
     m_deliveryRequest = std::move(request);

@@ -58,7 +58,12 @@ public:
 
     void setQueueLimit(std::size_t records) { m_queue.setRecordLimit(records); }
     void setQueueByteLimit(std::size_t bytes) { m_queue.setByteLimit(bytes); }
+    // Datagrams dropped because the queue was full.
     std::size_t droppedCount() const { return m_queue.droppedCount(); }
+    // Datagrams the system dropped because the socket's own queue was full,
+    // since the socket was opened; nothing while inactive or where the
+    // system does not say. Safe from the UI thread.
+    std::optional<std::uint64_t> socketDropCount() const;
     // Records waiting for the UI thread, in the queue or taken out of it.
     std::size_t heldCount() const { return m_queue.heldCount(); }
     std::size_t readErrorCount() const { return m_readErrors.load(); }

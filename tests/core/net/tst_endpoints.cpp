@@ -5,6 +5,7 @@
 #include "core/net/ListeningEndpoint.h"
 #include "core/net/SendingEndpoint.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -99,6 +100,44 @@ private:
     int m_failedWaits = 0;
     int m_failedReads = 0;
 };
+
+// Reads the real socket, but slowly: the system's queue fills meanwhile.
+class SlowSource final : public DatagramSource
+{
+public:
+    explicit SlowSource(std::unique_ptr<DatagramSource> real)
+        : m_real(std::move(real))
+    {
+    }
+    Wait wait(std::chrono::milliseconds limit) override { return m_real->wait(limit); }
+    void wake() override { m_real->wake(); }
+    long read(std::span<ReceiveSlot> slots) override
+    {
+        std::this_thread::sleep_for(1ms);
+        return m_real->read(slots.first(1));
+    }
+    std::uint16_t port() const override { return m_real->port(); }
+    std::optional<std::uint64_t> systemDrops() const override { return m_real->systemDrops(); }
+
+private:
+    std::unique_ptr<DatagramSource> m_real;
+};
+
+// The drops the system shows for the UDP socket bound to `port` in this
+// network namespace (the last column of /proc/net/udp).
+std::optional<std::uint64_t> kernelDrops(std::uint16_t port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 12 && fields[1].endsWith(local.toLatin1()))
+            return fields.last().toULongLong();
+    }
+    return std::nullopt;
+}
 
 // Hands out `count` datagrams {"{", n} as fast as they are read, then nothing;
 // with count 0 it never runs dry. `readTime` is what reading each takes.
@@ -200,6 +239,7 @@ private Q_SLOTS:
     void listenerSurvivesFailures();
     void burstIsHandedOverWhenItEnds();
     void endlessFloodIsStillHandedOver();
+    void socketDropsAreTheSystemsCount();
     void sendsExactBytesToDestination_data();
     void sendsExactBytesToDestination();
     void socketLifecycle();
@@ -343,10 +383,11 @@ void TestEndpoints::queueLimitDropsAndCounts_data()
 
     const int noByteLimit = int(DatagramQueue::DEFAULT_BYTE_LIMIT);
     QTest::newRow("3 records") << 3 << noByteLimit << QList<int>{2, 2, 2, 2, 2} << QList<int>{0, 1, 2};
-    QTest::newRow("3000 bytes") << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 3000 << QList<int>{1000, 1000, 1000, 1000, 1000}
-                                << QList<int>{0, 1, 2};
+    QTest::newRow("3000 bytes") << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 3000
+                                << QList<int>{1000, 1000, 1000, 1000, 1000} << QList<int>{0, 1, 2};
     QTest::newRow("2500 bytes: a shorter one still fits")
-        << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 2500 << QList<int>{1000, 1000, 1000, 400, 200} << QList<int>{0, 1, 3};
+        << int(DatagramQueue::DEFAULT_RECORD_LIMIT) << 2500 << QList<int>{1000, 1000, 1000, 400, 200}
+        << QList<int>{0, 1, 3};
 }
 
 void TestEndpoints::queueLimitDropsAndCounts()
@@ -461,6 +502,30 @@ void TestEndpoints::endlessFloodIsStillHandedOver()
     const auto record = watch.next();
     QVERIFY(record);
     QCOMPARE(record->bytes[1], 0);
+}
+
+void TestEndpoints::socketDropsAreTheSystemsCount()
+{
+    // The smallest receive buffer the system gives, read slowly: most of a
+    // fast burst is dropped before it reaches the listener.
+    ListeningEndpoint endpoint(LISTEN_PORT, [](std::uint16_t port) {
+        return std::make_unique<SlowSource>(openBoundSourceWithBuffer(port, 1));
+    });
+    DeliveryWatch watch(endpoint);
+    endpoint.setActive(true);
+    QCOMPARE(endpoint.socketDropCount(), std::optional<std::uint64_t>(0));
+    constexpr std::size_t sent = 2000;
+    const UdpPeer peer;
+    for (std::size_t i = 0; i < sent; ++i)
+        peer.sendTo("127.0.0.1", LISTEN_PORT, {OPEN_BRACE, std::uint8_t(i)});
+    // Every datagram is either queued or dropped by the system once the
+    // socket has been read empty.
+    QTRY_COMPARE_WITH_TIMEOUT(endpoint.heldCount() + endpoint.socketDropCount().value_or(0), sent, 10000);
+    QVERIFY(*endpoint.socketDropCount() > 0);
+    QCOMPARE(endpoint.socketDropCount(), kernelDrops(LISTEN_PORT));
+    QCOMPARE(endpoint.droppedCount(), 0u);
+    endpoint.setActive(false);
+    QCOMPARE(endpoint.socketDropCount(), std::nullopt);
 }
 
 void TestEndpoints::sendsExactBytesToDestination_data()
