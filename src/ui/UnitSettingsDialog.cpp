@@ -198,6 +198,7 @@ void UnitSettingsDialog::keyPressEvent(QKeyEvent *event)
 void UnitSettingsDialog::setTarget(const core::ListedUnit &unit)
 {
     showAddress(*ipEdit, unit.address.octets());
+    m_targetInterface = unit.interfaceIndex;
 }
 
 void UnitSettingsDialog::reload()
@@ -219,7 +220,7 @@ void UnitSettingsDialog::queryUnit()
     // Once, so that the blanked fields are drawn before the queries go out;
     // answers already waiting are shown here, after the blanking.
     QCoreApplication::processEvents();
-    m_session.queryUnit(targetAddress());
+    m_session.queryUnit(targetAddress(), m_targetInterface);
     reloadButton->setEnabled(true);
 }
 
@@ -265,7 +266,7 @@ void UnitSettingsDialog::sendSettings()
     // No event is processed until the last message has gone, so the fields
     // cannot change in between: reading them all first sends what reading
     // each just before its message would.
-    m_session.writeSettings(targetAddress(), shownSettings());
+    m_session.writeSettings(targetAddress(), shownSettings(), m_targetInterface);
     reject();
 }
 

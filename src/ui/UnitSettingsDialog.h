@@ -32,7 +32,9 @@ public:
     explicit UnitSettingsDialog(core::UnitSession &session, QWidget *parent = nullptr);
     ~UnitSettingsDialog() override;
 
-    // The unit the next reading asks: its address goes into the IP field.
+    // The unit the next reading asks: its address goes into the IP field, and
+    // everything sent for it leaves by the interface it was heard on, even
+    // when the IP field is changed to another subnet.
     void setTarget(const core::ListedUnit &unit);
 
     // "Reload": a new reading once the button has been disabled.
@@ -75,6 +77,7 @@ private:
     std::string targetAddress() const;
 
     core::UnitSession &m_session;
+    unsigned m_targetInterface = 0;
 };
 
 } // namespace ui

@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace core {
 namespace {
 
@@ -66,13 +68,37 @@ void DatagramSocket::requestReceiveBuffer(int bytes)
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
-void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes)
+void DatagramSocket::reportArrivalInterface()
 {
-    const sockaddr_in address = socketAddress(destination);
+    const int on = 1;
+    if (::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        raiseSocketError(errno);
+}
+
+void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes, unsigned viaInterface)
+{
+    sockaddr_in address = socketAddress(destination);
+    iovec payload{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
+    msghdr message{};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    if (viaInterface != 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = int(viaInterface);
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    }
     ssize_t sent;
     do {
-        sent = ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&address),
-                        sizeof address);
+        sent = ::sendmsg(m_fd, &message, 0);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         if (errno == EMSGSIZE)

@@ -30,7 +30,12 @@ public:
     // Asks the kernel for a larger receive buffer; it may grant less.
     void requestReceiveBuffer(int bytes);
 
-    void sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes);
+    // Through the interface with index viaInterface when it is not 0: the
+    // system then takes the destination as lying on that interface's link,
+    // whatever its routing table says.
+    void sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes, unsigned viaInterface = 0);
+    // Tells the interface each received datagram arrived on (IP_PKTINFO).
+    void reportArrivalInterface();
 
     int descriptor() const { return m_fd; }
 

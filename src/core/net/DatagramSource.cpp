@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,6 +18,18 @@ namespace {
 // Room for one control message per datagram: the interface it arrived on.
 constexpr std::size_t CONTROL_SIZE = CMSG_SPACE(sizeof(in_pktinfo));
 
+unsigned arrivalInterface(msghdr &header)
+{
+    for (cmsghdr *control = CMSG_FIRSTHDR(&header); control; control = CMSG_NXTHDR(&header, control)) {
+        if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(control), sizeof info);
+            return unsigned(info.ipi_ifindex);
+        }
+    }
+    return 0;
+}
+
 class BoundSource final : public DatagramSource
 {
 public:
@@ -25,6 +38,7 @@ public:
         m_socket.bindAny(port);
         m_port = m_socket.localPort();
         m_socket.requestReceiveBuffer(receiveBuffer);
+        m_socket.reportArrivalInterface();
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wakeFd < 0)
             raiseSocketError(errno);
@@ -68,7 +82,7 @@ public:
             ReceiveSlot &slot = slots[std::size_t(i)];
             slot.length = m_headers[std::size_t(i)].msg_len;
             slot.sender = {m_senders[std::size_t(i)].sin_addr.s_addr, ntohs(m_senders[std::size_t(i)].sin_port)};
-            slot.arrivalInterface = 0;
+            slot.arrivalInterface = arrivalInterface(m_headers[std::size_t(i)].msg_hdr);
         }
         return read;
     }

@@ -17,12 +17,13 @@ void SendingEndpoint::open()
     m_socket = std::move(socket);
 }
 
-void SendingEndpoint::send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes)
+void SendingEndpoint::send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+                           unsigned viaInterface)
 {
     const Endpoint destination{resolveAddress(address), port};
     if (!m_socket)
         open();
-    m_socket->sendTo(destination, bytes);
+    m_socket->sendTo(destination, bytes, viaInterface);
 }
 
 std::optional<std::uint16_t> SendingEndpoint::localPort() const

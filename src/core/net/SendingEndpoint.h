@@ -19,9 +19,11 @@ public:
     void setActive(bool active);
     bool isActive() const { return m_socket != nullptr; }
 
-    // Sends the bytes as one datagram; raises the failure texts. A failed
-    // lookup leaves the endpoint as it was; a failed send keeps the socket.
-    void send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes);
+    // Sends the bytes as one datagram, through the interface with index
+    // viaInterface unless it is 0; raises the failure texts. A failed lookup
+    // leaves the endpoint as it was; a failed send keeps the socket.
+    void send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+              unsigned viaInterface = 0);
 
     // The source port of the socket held, once something was sent from it.
     std::optional<std::uint16_t> localPort() const;

@@ -1,8 +1,13 @@
 #include "core/session/UnitSession.h"
 
+#include "core/net/LinkError.h"
+#include "core/net/NetworkInterfaces.h"
+
 #include <QDateTime>
 
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace core {
 namespace {
@@ -14,6 +19,15 @@ constexpr std::chrono::milliseconds DELIVERY_SLICE{20};
 void blockingPause(std::chrono::milliseconds pause)
 {
     std::this_thread::sleep_for(pause);
+}
+
+// The interface to send a unit's messages by: the one it was heard on, if a
+// broadcast can leave by it. A unit heard on loopback is sent to as it always
+// was: named as the way out, loopback would give a broadcast no source
+// address.
+unsigned routeVia(unsigned heardOn)
+{
+    return heardOn != 0 && isBroadcastInterface(heardOn) ? heardOn : 0;
 }
 
 } // namespace
@@ -87,9 +101,30 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
 
 void UnitSession::discoverUnits()
 {
+    const std::string broadcast(BROADCAST_ADDRESS);
+    const Bytes discovery = buildDiscovery();
+    const std::vector<NetworkInterface> interfaces = broadcastInterfaces();
     // A socket of its own for each discovery.
     m_sending.setActive(false);
-    m_sending.send(std::string(BROADCAST_ADDRESS), UNIT_PORT, buildDiscovery());
+    if (interfaces.empty()) {
+        m_sending.send(broadcast, UNIT_PORT, discovery);
+    } else {
+        std::optional<LinkError> firstFailure;
+        bool sentOnce = false;
+        for (const NetworkInterface &interface : interfaces) {
+            try {
+                m_sending.send(broadcast, UNIT_PORT, discovery, interface.index);
+                sentOnce = true;
+            } catch (const LinkError &failure) {
+                qWarning("discovery not sent through %s: %s", interface.name.c_str(),
+                         QString::fromUtf8(failure.what()).simplified().toUtf8().constData());
+                if (!firstFailure)
+                    firstFailure = failure;
+            }
+        }
+        if (!sentOnce)
+            throw *firstFailure;
+    }
     m_sending.setActive(true);
     clearUnitList();
 }
@@ -106,23 +141,26 @@ void UnitSession::clearEventLog()
     Q_EMIT eventLogCleared();
 }
 
-void UnitSession::queryUnit(const std::string &target)
+void UnitSession::queryUnit(const std::string &target, unsigned viaInterface)
 {
+    viaInterface = routeVia(viaInterface);
     for (std::size_t i = 0; i < QUERIED_ITEMS.size(); ++i) {
         if (i > 0)
             blockingPause(QUERY_PAUSE);
-        m_sending.send(target, UNIT_PORT, buildQuery(messageCode(QUERIED_ITEMS[i])));
+        m_sending.send(target, UNIT_PORT, buildQuery(messageCode(QUERIED_ITEMS[i])), viaInterface);
         m_sending.setActive(true);
     }
 }
 
-void UnitSession::writeSettings(const std::string &target, const UnitSettings &settings)
+void UnitSession::writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface)
 {
     const std::string broadcast(BROADCAST_ADDRESS);
+    viaInterface = routeVia(viaInterface);
     for (const SettingMessage &message : settingMessages(settings)) {
         // A socket of its own for each message: each leaves from a new port.
         m_sending.setActive(false);
-        m_sending.send(message.destination == Destination::Target ? target : broadcast, UNIT_PORT, message.bytes);
+        m_sending.send(message.destination == Destination::Target ? target : broadcast, UNIT_PORT, message.bytes,
+                       viaInterface);
         m_sending.setActive(true);
         blockingPause(SETTING_PAUSE);
     }

@@ -50,7 +50,11 @@ public:
 
     // Sends the discovery message from a new socket to every unit on the
     // network, then empties the unit list; answers fill it again as they are
-    // handled. Raises the send failure texts, leaving the list as it was.
+    // handled. It goes once through each interface that can broadcast (a
+    // broadcast would otherwise leave by the default route's alone); one that
+    // fails is skipped and named on standard error. Where there is none, it
+    // goes once, by the default route. Raises the first failure when nothing
+    // could be sent, leaving the list as it was.
     void discoverUnits();
     void clearUnitList();
     const UnitList &unitList() const { return m_units; }
@@ -62,11 +66,17 @@ public:
     // socket the sending endpoint holds (opened for the first if need be), to
     // target: dotted decimal or a host name. A failed send raises and ends the
     // reading there.
-    void queryUnit(const std::string &target);
+    //
+    // viaInterface is the interface the unit was heard on (0: not known; the
+    // routing table decides, as it does for loopback). Every message for the
+    // unit leaves by it, the broadcasts included, so that a unit behind any
+    // interface, even on a subnet of its own, is reached, and no other
+    // network hears its settings.
+    void queryUnit(const std::string &target, unsigned viaInterface = 0);
     // The seven setting messages, each from a new socket and each followed by
-    // SETTING_PAUSE; DHCP on goes to target, the rest to every unit. A failed
-    // send raises and ends the writing there.
-    void writeSettings(const std::string &target, const UnitSettings &settings);
+    // SETTING_PAUSE; DHCP on goes to target, the rest to every unit on the
+    // network. A failed send raises and ends the writing there.
+    void writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface = 0);
 
     // While settings are open, every accepted datagram that carries an item
     // goes to them, and nothing is listed or logged.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <net/if.h>
 #include <netinet/in.h>
 
 #include <atomic>
@@ -277,7 +278,8 @@ void TestEndpoints::deliveredWithSenderFields()
     QCOMPARE(record->localPort, LISTEN_PORT);
     QVERIFY(record->arrivalTime >= sentAfter);
     QVERIFY(record->arrivalTime <= std::chrono::system_clock::now());
-    QCOMPARE(record->arrivalInterface, 0u);
+    // The private network has one interface, loopback.
+    QCOMPARE(record->arrivalInterface, ::if_nametoindex("lo"));
 }
 
 void TestEndpoints::datagramSizes_data()
