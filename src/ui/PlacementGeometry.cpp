@@ -17,6 +17,19 @@ core::DisplayMetrics primaryDisplayMetrics()
     return {screen->size(), int(std::lround(screen->logicalDotsPerInch())), screen->availableGeometry().topLeft()};
 }
 
+QList<QRect> availableScreenAreas()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    QList<QRect> areas{primary->availableGeometry()};
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
 QMargins windowFrameMargins(const QWidget &window)
 {
     if (const QWindow *handle = window.windowHandle())

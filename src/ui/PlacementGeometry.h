@@ -7,6 +7,7 @@
 #include "core/placement/PlacementRecord.h"
 #include "core/placement/StoredPlacement.h"
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -20,6 +21,10 @@ namespace ui {
 // Under high-DPI scaling both are in device-independent pixels, which is what
 // the stored rectangles are in too; Windows would report physical ones.
 core::DisplayMetrics primaryDisplayMetrics();
+
+// Each screen's area free of panels, in screen coordinates, the primary
+// screen's first.
+QList<QRect> availableScreenAreas();
 
 // The frame the window system draws around the window. Empty while it is not
 // known: on X11 until the window manager has framed the window once.

@@ -1,5 +1,6 @@
 #include "ui/WindowPlacementStore.h"
 
+#include "core/placement/PlacementFit.h"
 #include "ui/ErrorBox.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,13 @@ void WindowPlacementStore::applyPlacement(const core::WindowPlacement &placement
     m_minPosition = placement.minPosition;
     m_appliedFlags = placement.flags;
     const QMargins frame = windowFrameMargins(form);
-    form.setGeometry(clientGeometry(placement.normalRect, frame, display.workAreaOrigin));
+    // Also for a window that restores maximized: Qt maximizes it on the
+    // screen its normal rectangle lies on, which must be one that exists.
+    const core::PlacementRect outer = core::fitToScreens(placement.normalRect, display.workAreaOrigin,
+                                                         availableScreenAreas(), form.minimumSize().grownBy(frame));
+    form.setGeometry(clientGeometry(outer, frame, display.workAreaOrigin));
     if (frame.isNull())
-        m_awaitingFrame = AwaitingFrame{false, placement.normalRect, display.workAreaOrigin, form.geometry()};
+        m_awaitingFrame = AwaitingFrame{false, outer, display.workAreaOrigin, form.geometry()};
     else
         m_normalFrame = frame;
     m_placementApplied = true;

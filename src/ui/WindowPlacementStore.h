@@ -14,6 +14,10 @@
 // - destroying the window saves, if it was restored and not saved since, so
 //   a window destroyed before it was ever shown writes nothing.
 //
+// A stored rectangle that would leave the window out of reach on today's
+// screens is fitted to them first (core/placement/PlacementFit.h); the next
+// save writes the placement as shown.
+//
 // Under X11 the window's frame is unknown until the window manager has framed
 // it; a window placed before that is moved once more when the frame shows,
 // so that the frame, not the client area, lands where it was saved.
