@@ -87,10 +87,10 @@ void MainWindow::createControls()
     makeCaptionLabel("ipCaption", QStringLiteral("IP"), 16, 56);
     makeCaptionLabel("sourcePortCaption", QStringLiteral("SRC-Port"), 147, 56);
     makeCaptionLabel("destinationPortCaption", QStringLiteral("DST-Port"), 208, 56);
-    makeCaptionLabel("timeCaption", QStringLiteral("Time"), 304, 56);
-    makeCaptionLabel("unitIpCaption", QStringLiteral("Unit IP"), 371, 56);
-    makeCaptionLabel("portCaption", QStringLiteral("Port"), 448, 56);
-    makeCaptionLabel("messageCaption", QStringLiteral("Message"), 488, 56);
+    makeCaptionLabel("timeCaption", core::logColumnCaption(core::LogColumn::Time), 304, 56);
+    makeCaptionLabel("unitIpCaption", core::logColumnCaption(core::LogColumn::Sender), 371, 56);
+    makeCaptionLabel("portCaption", core::logColumnCaption(core::LogColumn::Port), 448, 56);
+    makeCaptionLabel("messageCaption", core::logColumnCaption(core::LogColumn::Message), 488, 56);
 
     m_anchors = new Anchors(this, DESIGN_CLIENT_SIZE);
     m_anchors->anchor(clearLogButton, Qt::RightEdge | Qt::TopEdge);
