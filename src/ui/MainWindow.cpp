@@ -3,6 +3,8 @@
 #include "core/log/LogTime.h"
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
+#include "ui/LogMenu.h"
+#include "ui/UnitListMenu.h"
 #include "ui/UnitSettingsDialog.h"
 #include "ui/WindowPlacementStore.h"
 #include "ui/widgets/Anchors.h"
@@ -57,6 +59,10 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     placementStore->setObjectName(QStringLiteral("placementStore"));
     placementStore->setCentredByDefault(true);
     m_settingsDialog = new UnitSettingsDialog(session, this);
+    // The unit list's menu opens after the release has picked the unit.
+    unitListMenu = new UnitListMenu(*unitList, session.unitList());
+    logMenu = new LogMenu(*eventLog, session.eventLog(), core::localeTimeSeparator(),
+                          [&session] { return std::uint64_t(session.listeningEndpoint().droppedCount()); });
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
