@@ -1,9 +1,12 @@
 // Start-up: --help and --version, answered before anything else is made;
 // then the application, the program's start (the listening port is bound
-// there), and the event loop. A failure during the start ends it with the
-// runtime's box.
+// there), the report of dropped datagrams on standard error, and the event
+// loop. A failure during the start ends it with the runtime's box.
 
 #include "app/WindowIcon.h"
+#include "core/net/DropReport.h"
+#include "core/net/DroppedDatagrams.h"
+#include "core/session/UnitSession.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/MainWindow.h"
@@ -34,6 +37,8 @@ int main(int argc, char *argv[])
     if (program.rejected)
         return 0;
 
+    const core::DropReport dropReport(
+        [&program] { return core::droppedDatagramTotal(program.session->listeningEndpoint()); });
     program.mainWindow->show();
     return app.exec();
 }

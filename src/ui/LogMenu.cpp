@@ -2,6 +2,7 @@
 
 #include "core/log/EventLog.h"
 #include "core/log/LogExport.h"
+#include "core/net/DroppedDatagrams.h"
 #include "ui/ErrorBox.h"
 #include "ui/SavePathPrompt.h"
 #include "ui/widgets/TextGrid.h"
@@ -31,11 +32,6 @@ QAction *addAction(QMenu *menu, const char *name, const QString &text)
     QAction *action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
     return action;
-}
-
-QString droppedText(std::uint64_t count)
-{
-    return count == 1 ? QStringLiteral("1 message dropped") : QStringLiteral("%1 messages dropped").arg(count);
 }
 
 } // namespace
@@ -82,7 +78,7 @@ void LogMenu::popup(QPoint at)
 void LogMenu::showDroppedCount()
 {
     const std::uint64_t dropped = m_droppedCount ? m_droppedCount() : 0;
-    droppedAction->setText(droppedText(dropped));
+    droppedAction->setText(core::droppedMessagesText(dropped));
     droppedAction->setVisible(dropped != 0);
     m_droppedSeparator->setVisible(dropped != 0);
 }

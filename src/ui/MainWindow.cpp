@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "core/log/LogTime.h"
+#include "core/net/DroppedDatagrams.h"
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
 #include "ui/LogMenu.h"
@@ -62,7 +63,7 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     // The unit list's menu opens after the release has picked the unit.
     unitListMenu = new UnitListMenu(*unitList, session.unitList());
     logMenu = new LogMenu(*eventLog, session.eventLog(), core::localeTimeSeparator(),
-                          [&session] { return std::uint64_t(session.listeningEndpoint().droppedCount()); });
+                          [&session] { return core::droppedDatagramTotal(session.listeningEndpoint()); });
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
