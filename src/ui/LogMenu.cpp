@@ -67,7 +67,9 @@ LogMenu::LogMenu(TextGrid &grid, const core::EventLog &log, QChar timeSeparator,
 
 void LogMenu::popup(QPoint at)
 {
-    const int row = m_grid.cellAt(at).row;
+    // The row at the pointer's height: the strip right of the last column
+    // belongs to the row as well.
+    const int row = m_grid.cellAt(QPoint(0, at.y())).row;
     const bool onRow = row >= 0 && std::size_t(row) < m_log.size();
     m_rowText = onRow ? core::tabSeparatedRow(m_log.at(std::size_t(row)), m_timeSeparator) : QString();
     copyRowAction->setEnabled(onRow);

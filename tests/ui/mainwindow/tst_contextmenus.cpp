@@ -136,20 +136,27 @@ void TestContextMenus::copyRow_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("copiedMessage");
+    QTest::addColumn<bool>("rightOfTheColumns"); // in the strip beside the message column
 
-    QTest::newRow("plain") << QByteArray("UNIT-1") << "UNIT-1";
-    QTest::newRow("tab and line break become spaces") << HOSTILE_NAME << "a,\"b\" c d";
-    QTest::newRow("Latin-1") << LATIN1_NAME << "Grüß";
+    QTest::newRow("plain") << QByteArray("UNIT-1") << "UNIT-1" << false;
+    QTest::newRow("tab and line break become spaces") << HOSTILE_NAME << "a,\"b\" c d" << false;
+    QTest::newRow("Latin-1") << LATIN1_NAME << "Grüß" << false;
+    QTest::newRow("right of the columns") << QByteArray("UNIT-1") << "UNIT-1" << true;
 }
 
 void TestContextMenus::copyRow()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, copiedMessage);
+    QFETCH(bool, rightOfTheColumns);
     logRows({"first", name, "last"});
     TextGrid &log = *m_app->mainWindow->eventLog;
+    QPoint at = log.cellRect(2, 1).center();
+    if (rightOfTheColumns)
+        at.setX(log.cellRect(3, 1).right() + 5);
+    QVERIFY(log.viewport()->rect().contains(at));
 
-    QMenu *menu = rightClick(log, log.cellRect(2, 1).center());
+    QMenu *menu = rightClick(log, at);
     QVERIFY(menu);
     QVERIFY(action("copyLogRowAction")->isEnabled());
     action("copyLogRowAction")->trigger();
