@@ -26,6 +26,14 @@ void line(const char *name, double value)
     std::printf("%s: %.1f\n", name, value);
 }
 
+void line(const char *name, std::optional<std::uint64_t> value)
+{
+    if (value)
+        std::printf("%s: %llu\n", name, static_cast<unsigned long long>(*value));
+    else
+        std::printf("%s: unknown\n", name);
+}
+
 void line(const char *name, bool value)
 {
     std::printf("%s: %s\n", name, value ? "yes" : "no");
@@ -73,6 +81,7 @@ void FloodFigures::print() const
     line("sent_oversized", sent.oversized);
     line("send_refused", sent.refused);
     line("kernel_dropped", udp.rcvbufErrors);
+    line("socket_dropped", socketDropped);
     line("received", udp.inDatagrams);
     line("endpoint_dropped", endpointDropped);
     line("handled", handled());

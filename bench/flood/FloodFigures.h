@@ -6,6 +6,8 @@
 #include "SystemFigures.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace flood {
@@ -16,6 +18,9 @@ struct FloodFigures {
     bool dialogShowing = false;
     SentCounts sent;
     UdpCounters udp;
+    // The listening socket's own count, beside the namespace's; nothing when
+    // it cannot be read.
+    std::optional<std::uint64_t> socketDropped;
     std::size_t endpointDropped = 0;
     std::size_t stillHeld = 0;
     std::size_t logged = 0;

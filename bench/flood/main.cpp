@@ -15,6 +15,7 @@
 #include "FloodFigures.h"
 #include "SenderProcesses.h"
 
+#include "core/net/DroppedDatagrams.h"
 #include "core/net/LoopbackOnly.h"
 #include "core/session/UnitSession.h"
 #include "ui/MainWindow.h"
@@ -108,6 +109,7 @@ flood::FloodFigures runFlood(int seconds, bool dialogShowing)
     drain(listener);
     figures.sent = senders.sent();
     figures.udp = flood::udpCounters();
+    figures.socketDropped = listener.socketDropCount();
     figures.endpointDropped = listener.droppedCount();
     figures.stillHeld = listener.heldCount();
     figures.logged = program.session->eventLog().size();

@@ -1,10 +1,8 @@
 #include "ui/ListTexts.h"
 
 #include "core/log/EventLog.h"
-#include "core/log/LogTime.h"
+#include "core/log/LogColumns.h"
 #include "core/session/UnitList.h"
-
-#include <QDateTime>
 
 namespace ui {
 
@@ -34,16 +32,9 @@ EventLogTexts::EventLogTexts(const core::EventLog &log, QChar timeSeparator)
 
 QString EventLogTexts::text(int column, int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_log.size())
+    if (row < 0 || std::size_t(row) >= m_log.size() || column < 0 || column >= COLUMN_COUNT)
         return {};
-    const core::LogEntry entry = m_log.at(std::size_t(row));
-    switch (column) {
-    case TIME: return core::formatLogTime(QDateTime::fromMSecsSinceEpoch(entry.timeMs).time(), m_timeSeparator);
-    case SENDER: return QString::fromStdString(entry.sender.text());
-    case PORT: return QString::number(entry.senderPort);
-    case MESSAGE: return QString::fromLatin1(entry.message.data(), qsizetype(entry.message.size()));
-    default: return {};
-    }
+    return core::logCellText(m_log.at(std::size_t(row)), core::LOG_COLUMNS[std::size_t(column)], m_timeSeparator);
 }
 
 } // namespace ui

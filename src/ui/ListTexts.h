@@ -2,6 +2,7 @@
 // The core's unit list and event log as the main window's grids show them:
 // texts made only for the cells being painted.
 
+#include "core/log/LogColumns.h"
 #include "ui/widgets/TextGrid.h"
 
 #include <QChar>
@@ -28,7 +29,13 @@ private:
 class EventLogTexts final : public GridTexts
 {
 public:
-    enum Column { TIME, SENDER, PORT, MESSAGE, COLUMN_COUNT };
+    enum Column {
+        TIME = int(core::LogColumn::Time),
+        SENDER = int(core::LogColumn::Sender),
+        PORT = int(core::LogColumn::Port),
+        MESSAGE = int(core::LogColumn::Message),
+        COLUMN_COUNT = int(core::LOG_COLUMNS.size())
+    };
 
     // The time shows hours, minutes and seconds joined by timeSeparator.
     EventLogTexts(const core::EventLog &log, QChar timeSeparator);

@@ -1,8 +1,11 @@
 #include "ui/MainWindow.h"
 
 #include "core/log/LogTime.h"
+#include "core/net/DroppedDatagrams.h"
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
+#include "ui/LogMenu.h"
+#include "ui/UnitListMenu.h"
 #include "ui/UnitSettingsDialog.h"
 #include "ui/WindowPlacementStore.h"
 #include "ui/widgets/Anchors.h"
@@ -57,6 +60,10 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     placementStore->setObjectName(QStringLiteral("placementStore"));
     placementStore->setCentredByDefault(true);
     m_settingsDialog = new UnitSettingsDialog(session, this);
+    // The unit list's menu opens after the release has picked the unit.
+    unitListMenu = new UnitListMenu(*unitList, session.unitList());
+    logMenu = new LogMenu(*eventLog, session.eventLog(), core::localeTimeSeparator(),
+                          [&session] { return core::droppedDatagramTotal(session.listeningEndpoint()); });
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
@@ -87,10 +94,10 @@ void MainWindow::createControls()
     makeCaptionLabel("ipCaption", QStringLiteral("IP"), 16, 56);
     makeCaptionLabel("sourcePortCaption", QStringLiteral("SRC-Port"), 147, 56);
     makeCaptionLabel("destinationPortCaption", QStringLiteral("DST-Port"), 208, 56);
-    makeCaptionLabel("timeCaption", QStringLiteral("Time"), 304, 56);
-    makeCaptionLabel("unitIpCaption", QStringLiteral("Unit IP"), 371, 56);
-    makeCaptionLabel("portCaption", QStringLiteral("Port"), 448, 56);
-    makeCaptionLabel("messageCaption", QStringLiteral("Message"), 488, 56);
+    makeCaptionLabel("timeCaption", core::logColumnCaption(core::LogColumn::Time), 304, 56);
+    makeCaptionLabel("unitIpCaption", core::logColumnCaption(core::LogColumn::Sender), 371, 56);
+    makeCaptionLabel("portCaption", core::logColumnCaption(core::LogColumn::Port), 448, 56);
+    makeCaptionLabel("messageCaption", core::logColumnCaption(core::LogColumn::Message), 488, 56);
 
     m_anchors = new Anchors(this, DESIGN_CLIENT_SIZE);
     m_anchors->anchor(clearLogButton, Qt::RightEdge | Qt::TopEdge);

@@ -19,7 +19,9 @@ namespace ui {
 
 class Anchors;
 class Canvas;
+class LogMenu;
 class TextGrid;
+class UnitListMenu;
 class UnitSettingsDialog;
 class WindowPlacementStore;
 
@@ -43,7 +45,8 @@ public:
     void discoverUnits();
     // "clear Log".
     void clearLog();
-    // A click on the unit list: a listed unit becomes the settings' target.
+    // A click on the unit list, with either button: a listed unit becomes
+    // the settings' target.
     void pickUnit(QPoint at);
     // "Setup Unit": the settings dialog, modally.
     void openSettings();
@@ -59,6 +62,8 @@ public:
     QPushButton *clearLogButton = nullptr;
     TextGrid *unitList = nullptr;
     TextGrid *eventLog = nullptr;
+    UnitListMenu *unitListMenu = nullptr;
+    LogMenu *logMenu = nullptr;
     WindowPlacementStore *placementStore = nullptr;
 
 protected:

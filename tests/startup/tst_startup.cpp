@@ -1,7 +1,9 @@
-// Real starts of the program: the binding of the listening port and the
-// single-instance guard between processes.
+// Real starts of the program: the binding of the listening port, the
+// single-instance guard between processes, and the options it answers
+// without either.
 
 #include "ProgramStarts.h"
+#include "UdpPeer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void guardRejectsAStartThatGotPastTheBinding();
     void copiesInTwoFoldersDoNotSeeEachOther();
     void killedInstanceDoesNotRejectTheNextStart();
+    void answersWithoutDisplayOrPort_data();
+    void answersWithoutDisplayOrPort();
 
 private:
     QProcess *start(const QString &program, bool isolated);
@@ -131,6 +135,42 @@ void TestStartup::killedInstanceDoesNotRejectTheNextStart()
     QVERIFY(next);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
     QVERIFY(!next->waitForFinished(1000));
+}
+
+void TestStartup::answersWithoutDisplayOrPort_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("outputStart");
+
+    QTest::newRow("--help") << "--help"
+                            << "Usage: pellar-udp [options]\n";
+    QTest::newRow("--version") << "--version"
+                               << "pellar-udp " PELLAR_VERSION "\n";
+}
+
+void TestStartup::answersWithoutDisplayOrPort()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, outputStart);
+    // A start that bound the port would fail on this, and one that made the
+    // application object would find no display to open.
+    const UdpPeer portHolder("0.0.0.0", 33333);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(programPath(), {option});
+    QVERIFY(program.waitForFinished(10000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(errors));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(output.startsWith(outputStart), qPrintable(output));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

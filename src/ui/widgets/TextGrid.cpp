@@ -2,6 +2,7 @@
 
 #include "ui/widgets/Canvas.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -281,7 +282,22 @@ void TextGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
-    Q_EMIT mouseReleased(event->button(), event->modifiers(), event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    Q_EMIT mouseReleased(event->button(), event->modifiers(), at);
+    if (event->button() == Qt::RightButton)
+        Q_EMIT contextMenuRequested(at);
+}
+
+void TextGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click has always acted on its release, wherever the platform
+    // asks for menus on the press: the release opens the menu, so that one
+    // click does both.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    const QPoint current = cellRect(m_currentCol, m_currentRow).center();
+    Q_EMIT contextMenuRequested(viewport()->rect().contains(current) ? current : QPoint(0, 0));
 }
 
 void TextGrid::keyPressEvent(QKeyEvent *event)

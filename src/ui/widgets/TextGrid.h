@@ -2,10 +2,11 @@
 // A grid of texts in the manner of classic desktop toolkits, which Qt lacks:
 // a settable row count with fixed rows at the top, a rectangular selection
 // that can be set to "nothing", a first visible row, point-to-cell mapping, a
-// mouse-up event, and owner drawing of each cell after the grid has prepared
-// font and brush. The texts come from a GridTexts that the grid only reads,
-// and only for the cells it paints: rows are fixed-height and only visible
-// cells are painted, so painting costs the same for ten rows or a million.
+// mouse-up event, a context-menu request on the right button's release, and
+// owner drawing of each cell after the grid has prepared font and brush. The
+// texts come from a GridTexts that the grid only reads, and only for the
+// cells it paints: rows are fixed-height and only visible cells are painted,
+// so painting costs the same for ten rows or a million.
 
 #include <QAbstractScrollArea>
 #include <QFlags>
@@ -97,6 +98,10 @@ public:
 
 Q_SIGNALS:
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
+    // A context menu is asked for at a point in client (viewport)
+    // coordinates: by the right button's release, after mouseReleased, or by
+    // the keyboard, at the current cell (at the top-left corner without one).
+    void contextMenuRequested(QPoint at);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -105,6 +110,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,0 +1,114 @@
+#include "ui/LogMenu.h"
+
+#include "core/log/EventLog.h"
+#include "core/log/LogExport.h"
+#include "core/net/DroppedDatagrams.h"
+#include "ui/ErrorBox.h"
+#include "ui/SavePathPrompt.h"
+#include "ui/widgets/TextGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+const QString SAVE_TITLE = QStringLiteral("Save the event log as CSV");
+const QString CSV_FILTER = QStringLiteral("CSV files (*.csv);;All files (*)");
+// A name with the time in it, so that a second save does not offer to
+// overwrite the first.
+const QString SUGGESTED_NAME = QStringLiteral("'pellar-udp-log-'yyyyMMdd-HHmmss'.csv'");
+
+QAction *addAction(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+LogMenu::LogMenu(TextGrid &grid, const core::EventLog &log, QChar timeSeparator, DroppedCount droppedCount)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_log(log)
+    , m_timeSeparator(timeSeparator)
+    , m_droppedCount(std::move(droppedCount))
+{
+    menu = new QMenu(&grid);
+    menu->setObjectName(QStringLiteral("eventLogMenu"));
+    copyRowAction = addAction(menu, "copyLogRowAction", QStringLiteral("Copy row"));
+    copyAllAction = addAction(menu, "copyLogAction", QStringLiteral("Copy all"));
+    saveCsvAction = addAction(menu, "saveLogCsvAction", QStringLiteral("Save as CSV…"));
+    m_droppedSeparator = menu->addSeparator();
+    droppedAction = addAction(menu, "droppedMessagesAction", QString());
+    droppedAction->setEnabled(false);
+    showDroppedCount();
+
+    // Ctrl+C copies what "Copy all" copies, but only while the log has the
+    // focus: elsewhere it is the edits' own copy.
+    copyAllAction->setShortcut(QKeySequence::Copy);
+    copyAllAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid.addAction(copyAllAction);
+
+    connect(copyRowAction, &QAction::triggered, this, [this] { runHandler([this] { copyRow(); }); });
+    connect(copyAllAction, &QAction::triggered, this, [this] { runHandler([this] { copyAll(); }); });
+    connect(saveCsvAction, &QAction::triggered, this, [this] { runHandler([this] { saveCsv(); }); });
+    connect(&grid, &TextGrid::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
+}
+
+void LogMenu::popup(QPoint at)
+{
+    // The row at the pointer's height: the strip right of the last column
+    // belongs to the row as well.
+    const int row = m_grid.cellAt(QPoint(0, at.y())).row;
+    const bool onRow = row >= 0 && std::size_t(row) < m_log.size();
+    m_rowText = onRow ? core::tabSeparatedRow(m_log.at(std::size_t(row)), m_timeSeparator) : QString();
+    copyRowAction->setEnabled(onRow);
+    showDroppedCount();
+    menu->popup(m_grid.viewport()->mapToGlobal(at));
+}
+
+void LogMenu::showDroppedCount()
+{
+    const std::uint64_t dropped = m_droppedCount ? m_droppedCount() : 0;
+    droppedAction->setText(core::droppedMessagesText(dropped));
+    droppedAction->setVisible(dropped != 0);
+    m_droppedSeparator->setVisible(dropped != 0);
+}
+
+void LogMenu::copyRow()
+{
+    if (!m_rowText.isEmpty())
+        QGuiApplication::clipboard()->setText(m_rowText);
+}
+
+void LogMenu::copyAll()
+{
+    QGuiApplication::clipboard()->setText(core::tabSeparatedLog(m_log, m_timeSeparator));
+}
+
+void LogMenu::saveCsv()
+{
+    const QString suggested = QDir::home().filePath(QDateTime::currentDateTime().toString(SUGGESTED_NAME));
+    const QString path = askSavePath(m_grid.window(), SAVE_TITLE, suggested, CSV_FILTER);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    // The rows are written as the log holds them once the dialog has closed,
+    // including any that arrived while it was open.
+    if (!file.open(QIODevice::WriteOnly) || !core::writeCsvLog(m_log, QTimeZone::systemTimeZone(), file)
+        || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("The log could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace ui

@@ -1,0 +1,42 @@
+#include "ui/UnitListMenu.h"
+
+#include "core/session/UnitList.h"
+#include "ui/ErrorBox.h"
+#include "ui/widgets/TextGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace ui {
+
+UnitListMenu::UnitListMenu(TextGrid &grid, const core::UnitList &units)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_units(units)
+{
+    menu = new QMenu(&grid);
+    menu->setObjectName(QStringLiteral("unitListMenu"));
+    copyAddressAction = menu->addAction(QStringLiteral("Copy address"));
+    copyAddressAction->setObjectName(QStringLiteral("copyUnitAddressAction"));
+    connect(copyAddressAction, &QAction::triggered, this, [this] { runHandler([this] { copyAddress(); }); });
+    connect(&grid, &TextGrid::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
+}
+
+void UnitListMenu::popup(QPoint at)
+{
+    const int row = m_grid.cellAt(at).row;
+    const bool onUnit = row >= 0 && std::size_t(row) < m_units.size();
+    m_address = onUnit ? QString::fromStdString(m_units.at(std::size_t(row)).address.text()) : QString();
+    copyAddressAction->setEnabled(onUnit);
+    menu->popup(m_grid.viewport()->mapToGlobal(at));
+}
+
+void UnitListMenu::copyAddress()
+{
+    if (!m_address.isEmpty())
+        QGuiApplication::clipboard()->setText(m_address);
+}
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+// The unit list's context menu: "Copy address" for the unit under the
+// pointer. The right click that opens it picks that unit as well, as it
+// always has (the main window does that on the button's release).
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QMenu;
+
+namespace core {
+class UnitList;
+}
+
+namespace ui {
+
+class TextGrid;
+
+class UnitListMenu final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens on the grid's context-menu requests; owned by the grid.
+    UnitListMenu(TextGrid &grid, const core::UnitList &units);
+
+    // For a point in the grid's viewport: "Copy address" copies the address
+    // of the unit under it, or is disabled when no unit is there.
+    void popup(QPoint at);
+    void copyAddress();
+
+    QMenu *menu = nullptr;
+    QAction *copyAddressAction = nullptr;
+
+private:
+    TextGrid &m_grid;
+    const core::UnitList &m_units;
+    // Taken when the menu opened: a discovery may empty the list meanwhile.
+    QString m_address;
+};
+
+} // namespace ui
