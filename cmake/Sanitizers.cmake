@@ -24,6 +24,12 @@ if(PELLAR_SANITIZE)
         # A finding ends the process, so that the test that hit it fails.
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # The instrumentation hides from GCC's flow analysis what initialises a
+        # std::variant's string, and warnings are errors; the normal build keeps
+        # the warning, and the sanitizers check the real thing.
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(PELLAR_FUZZ)

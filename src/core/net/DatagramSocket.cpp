@@ -85,7 +85,13 @@ void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::ui
     message.msg_iov = &payload;
     message.msg_iovlen = 1;
     alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    int flags = 0;
     if (viaInterface != 0) {
+        // Units are found by a broadcast, which no router passes on: a unit
+        // heard on an interface lies on its link, even on a subnet of its own.
+        // MSG_DONTROUTE keeps a route through that interface (the default
+        // route's gateway, say) from taking the datagram instead.
+        flags = MSG_DONTROUTE;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         cmsghdr *header = CMSG_FIRSTHDR(&message);
@@ -98,7 +104,7 @@ void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::ui
     }
     ssize_t sent;
     do {
-        sent = ::sendmsg(m_fd, &message, 0);
+        sent = ::sendmsg(m_fd, &message, flags);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         if (errno == EMSGSIZE)

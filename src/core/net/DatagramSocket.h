@@ -30,9 +30,8 @@ public:
     // Asks the kernel for a larger receive buffer; it may grant less.
     void requestReceiveBuffer(int bytes);
 
-    // Through the interface with index viaInterface when it is not 0: the
-    // system then takes the destination as lying on that interface's link,
-    // whatever its routing table says.
+    // Through the interface with index viaInterface when it is not 0, to a
+    // destination on that interface's link, whatever the routing table says.
     void sendTo(const Endpoint &destination, std::span<const std::uint8_t> bytes, unsigned viaInterface = 0);
     // Tells the interface each received datagram arrived on (IP_PKTINFO).
     void reportArrivalInterface();

@@ -1,0 +1,62 @@
+#pragma once
+// What a simulated unit on a test LAN has received, read from the log its
+// simulator writes: one RECV line per datagram, "hh:mm:ss.mmm  RECV  sender ->
+// recipients  what | hex".
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <stdexcept>
+
+namespace lantest {
+
+struct Received {
+    QTime at;
+    QString sender; // address:port
+    QString to;     // "255.255.255.255" for a broadcast, else the unit's name
+    QString hex;    // "7B C8 7D"
+};
+
+class UnitLog final
+{
+public:
+    // The log of the unit with this id, as scripts/two-lans names it.
+    explicit UnitLog(const QString &unitId)
+        : m_path(qEnvironmentVariable(("UNIT_" + unitId.toUpper() + "_LOG").toLatin1().constData()))
+    {
+        if (m_path.isEmpty())
+            throw std::runtime_error("no log for unit " + unitId.toStdString() + "; run under scripts/two-lans");
+    }
+
+    // Datagrams received since the last call (or since the unit started).
+    QList<Received> received()
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        file.seek(m_read);
+        const QByteArray text = file.readAll();
+        // Only whole lines; the rest is read next time.
+        const qsizetype end = text.lastIndexOf('\n') + 1;
+        m_read += end;
+        QList<Received> datagrams;
+        for (const QByteArray &line : text.left(end).split('\n')) {
+            const QString lineText = QString::fromLatin1(line);
+            if (lineText.contains(QLatin1String("  RECV  "))) {
+                const QStringList words = lineText.simplified().split(u' ');
+                datagrams.append({QTime::fromString(words.value(0), QStringLiteral("hh:mm:ss.zzz")), words.value(2),
+                                  words.value(4), lineText.section(QLatin1String(" | "), 1).trimmed()});
+            }
+        }
+        return datagrams;
+    }
+
+private:
+    QString m_path;
+    qint64 m_read = 0;
+};
+
+} // namespace lantest
