@@ -1,5 +1,7 @@
 #include "core/placement/PlacementRecord.h"
 
+#include <cstdint>
+
 #include "core/placement/SettingsFormat.h"
 
 #include <QList>
@@ -112,8 +114,12 @@ PlacementRect normalRectFromText(QStringView text, const PlacementRect &current)
     PlacementRect rect;
     rect.left = placementWord(text, 1, current.left);
     rect.top = placementWord(text, 2, current.top);
-    rect.right = placementWord(text, 3, current.width()) + rect.left - placementWord(text, 1, current.left);
-    rect.bottom = placementWord(text, 4, current.height()) + rect.top - placementWord(text, 2, current.top);
+    // In 64 bits: a damaged store may hold words whose sum overflows an int.
+    // The result is the stored right and bottom again, so it fits.
+    rect.right = int(std::int64_t{placementWord(text, 3, current.width())} + rect.left
+                     - placementWord(text, 1, current.left));
+    rect.bottom = int(std::int64_t{placementWord(text, 4, current.height())} + rect.top
+                      - placementWord(text, 2, current.top));
     return rect;
 }
 

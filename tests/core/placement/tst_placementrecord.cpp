@@ -170,6 +170,9 @@ void PlacementRecordTest::normalRect_data()
     QTest::newRow("broken top takes the current top") << "120,y,844,446" << PlacementRect{120, 232, 844, 446};
     QTest::newRow("all broken") << "a,b,c,d" << PlacementRect{476, 232, 724, 366};
     QTest::newRow("extra words ignored") << "1,2,3,4,5,6" << PlacementRect{1, 2, 3, 4};
+    QTest::newRow("damaged store: extremes read without overflow")
+        << "2147483647,2147483647,2147483647,-2147483648"
+        << PlacementRect{INT_MAX, INT_MAX, INT_MAX, INT_MIN};
 }
 
 void PlacementRecordTest::normalRect()
