@@ -7,6 +7,7 @@
 #include "LanFixture.h"
 #include "TestBytes.h"
 #include "UnitLog.h"
+#include "UnitPortListener.h"
 #include "core/net/NetworkInterfaces.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -25,9 +26,11 @@ namespace {
 constexpr int WAIT_MS = 5000;
 constexpr int QUERIES = 8;
 constexpr int SETTING_MESSAGES = 7;
-// The setting messages leave 100 ms apart; the simulator's log stamps them
-// after its own scheduling, which may take a few milliseconds off a gap.
-constexpr int SETTING_GAP_LOWER_BOUND_MS = 90;
+constexpr int SETTING_PAUSE_MS = 100;
+// The units' logs stamp each datagram with the kernel's arrival time on the
+// unit's side of the bridge, in whole milliseconds; the way there can hold
+// one datagram back a moment longer than the next.
+constexpr int ARRIVAL_JITTER_MS = 2;
 
 // The unit's values as its simulator keeps them (it runs one unit: unit1).
 QHash<QString, QString> unitState(const QString &unitId)
@@ -219,17 +222,27 @@ void TestLanProgram::settingsStayOnTheUnitsLan()
     if (!newAddress.isEmpty())
         dialog.ipEdit->setText(newAddress);
     dialog.hostNameEdit->setText(QStringLiteral("lan-") + unitId);
-    QStringList expected;
+    QList<QByteArray> expected;
     for (const core::SettingMessage &message : core::settingMessages(dialog.shownSettings()))
-        expected << QString::fromLatin1(toHex(message.bytes));
+        expected << toHex(message.bytes);
     std::map<std::string, std::uint64_t> sentBefore;
     for (const char lan : {'a', 'b'})
         sentBefore[lanInterface(lan)] = sentPackets(lanInterface(lan));
+    // The system hands the program's own broadcasts to a socket of this
+    // namespace too, with the interface they left by.
+    UnitPortListener leaving;
 
     dialog.sendSettings();
 
-    // Every unit on the target's LAN hears the seven broadcasts, in order and
-    // apart as sent; no unit on the other LAN hears anything.
+    QTRY_COMPARE(leaving.count(), SETTING_MESSAGES);
+    QCOMPARE(leaving.hexList(), expected);
+    for (const SentDatagram &datagram : leaving.received()) {
+        QCOMPARE(datagram.sentTo, QStringLiteral("255.255.255.255"));
+        QCOMPARE(datagram.interfaceIndex, interfaceIndex(target.interface));
+    }
+
+    // Every unit on the target's LAN hears the seven broadcasts, in order; no
+    // unit on the other LAN hears anything.
     for (const LanUnit &each : unitsOnTheLans()) {
         UnitLog &log = *m_logs[each.id];
         if (each.interface != target.interface) {
@@ -243,14 +256,14 @@ void TestLanProgram::settingsStayOnTheUnitsLan()
                 return received.size() >= SETTING_MESSAGES;
             },
             WAIT_MS));
-        QStringList hex;
+        QList<QByteArray> hex;
         for (const Received &datagram : received) {
-            hex << datagram.hex;
+            hex << datagram.hex.toLatin1();
             QCOMPARE(datagram.to, QStringLiteral("255.255.255.255"));
         }
         QCOMPARE(hex, expected);
         for (qsizetype i = 1; i < received.size(); ++i)
-            QVERIFY2(received[i - 1].at.msecsTo(received[i].at) >= SETTING_GAP_LOWER_BOUND_MS,
+            QVERIFY2(received[i - 1].at.msecsTo(received[i].at) >= SETTING_PAUSE_MS - ARRIVAL_JITTER_MS,
                      qPrintable(QStringLiteral("%1 ms").arg(received[i - 1].at.msecsTo(received[i].at))));
     }
     for (const char lan : {'a', 'b'}) {

@@ -26,6 +26,8 @@
 struct SentDatagram {
     QByteArray hex; // "7B 65 7D"
     QString sentTo; // the destination address: "255.255.255.255" or the unit's
+    // Where it arrived; for the program's own broadcast, where it left.
+    unsigned interfaceIndex = 0;
     quint16 fromPort = 0;
     std::chrono::nanoseconds arrival{};
 };
@@ -101,6 +103,7 @@ private:
                 char text[INET_ADDRSTRLEN];
                 ::inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
                 datagram.sentTo = QString::fromLatin1(text);
+                datagram.interfaceIndex = unsigned(info.ipi_ifindex);
             } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
                 timespec stamp{};
                 std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);

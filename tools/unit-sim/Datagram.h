@@ -2,6 +2,7 @@
 
 #include "core/message/UnitMessage.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace unitsim {
@@ -15,6 +16,7 @@ struct Datagram {
     Octets sender{};
     std::uint16_t senderPort = 0;
     Octets destination{};
+    std::chrono::system_clock::time_point arrival = std::chrono::system_clock::now();
 };
 
 } // namespace unitsim

@@ -23,10 +23,9 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-std::string timeText()
+std::string timeText(std::chrono::system_clock::time_point now = std::chrono::system_clock::now())
 {
     using namespace std::chrono;
-    const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
@@ -74,7 +73,8 @@ void TrafficLog::info(std::string_view text)
 
 void TrafficLog::received(const Datagram &datagram, const Outcome &outcome, const std::vector<SimUnit> &units)
 {
-    line(timeText() + "  RECV  " + padded(endpointText(datagram.sender, datagram.senderPort), PEER_WIDTH) + " -> "
+    line(timeText(datagram.arrival) + "  RECV  "
+         + padded(endpointText(datagram.sender, datagram.senderPort), PEER_WIDTH) + " -> "
          + padded(recipientsText(datagram, outcome, units), UNIT_WIDTH) + ' '
          + padded(describeMessage(datagram.data), MESSAGE_WIDTH) + " | " + hexBytes(datagram.data));
     for (const std::string &text : outcome.notes)

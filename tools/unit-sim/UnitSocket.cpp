@@ -33,6 +33,10 @@ UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
     if (!m_socket.valid())
         throwErrno("cannot open a UDP socket");
     const int on = 1;
+    // The kernel's arrival time, so that the log shows the gaps between
+    // datagrams as they came, not as this process got round to them.
+    if (::setsockopt(fd(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+        throwErrno("cannot ask for arrival times");
     if (::setsockopt(fd(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
         throwErrno("cannot ask for IP_PKTINFO");
     if (m_broadcastAnswers && ::setsockopt(fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
@@ -51,7 +55,7 @@ std::optional<Datagram> UnitSocket::receive()
     datagram.data.resize(MAX_DATAGRAM_SIZE);
     sockaddr_in sender{};
     iovec buffer{datagram.data.data(), datagram.data.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(timespec))];
     msghdr message{};
     message.msg_name = &sender;
     message.msg_namelen = sizeof sender;
@@ -74,6 +78,12 @@ std::optional<Datagram> UnitSocket::receive()
             in_pktinfo info{};
             std::memcpy(&info, CMSG_DATA(header), sizeof info);
             datagram.destination = fromInAddr(info.ipi_addr);
+        } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+            datagram.arrival
+                = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
         }
     }
     return datagram;
