@@ -27,6 +27,9 @@ std::uint8_t messageCode(SettingItem item);
 struct ItemAnswer {
     SettingItem item = SettingItem::Dhcp;
     std::variant<bool, Text8, Octets, MacAddress> value;
+    // A flag's byte as the unit sent it: only 0x01 reads as on, and whoever
+    // debugs a unit wants to see what else it sent.
+    std::uint8_t flagByte = 0;
 };
 
 // The answer an accepted datagram carries, if its code is that of an item.
