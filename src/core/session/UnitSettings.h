@@ -15,6 +15,10 @@ namespace core {
 
 enum class SettingItem { Dhcp, Ntp, HostName, Gateway, Netmask, Ip, Mac, NtpServer };
 
+// The longest host name a person may type: the unit holds one more
+// character, which only its own answers bring.
+inline constexpr int HOST_NAME_TYPING_LIMIT = 12;
+
 // The items a reading asks for, in the order it asks.
 inline constexpr std::array<SettingItem, 8> QUERIED_ITEMS{
     SettingItem::Dhcp,    SettingItem::Ntp, SettingItem::HostName, SettingItem::Gateway,
