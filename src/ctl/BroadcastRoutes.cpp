@@ -15,6 +15,7 @@ namespace ctl {
 namespace {
 
 constexpr int ROUTE_QUERY_TIMEOUT_MS = 2000;
+constexpr std::string_view NO_ADDRESS = "0.0.0.0";
 
 std::string dotted(const sockaddr *address)
 {
@@ -44,10 +45,17 @@ InterfaceState interfaceState(const std::string &name)
             continue;
         state.up = entry->ifa_flags & IFF_UP;
         state.running = entry->ifa_flags & IFF_RUNNING;
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
-            state.addresses.push_back(
-                {dotted(entry->ifa_addr), prefixLength(entry->ifa_netmask),
-                 entry->ifa_flags & IFF_BROADCAST ? dotted(entry->ifa_broadaddr) : std::string()});
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        InterfaceAddress address{dotted(entry->ifa_addr), prefixLength(entry->ifa_netmask), {}};
+        // Where an address was added without one, getifaddrs gives the
+        // address itself as its broadcast address.
+        if (entry->ifa_flags & IFF_BROADCAST) {
+            const std::string broadcast = dotted(entry->ifa_broadaddr);
+            if (broadcast != address.address && broadcast != NO_ADDRESS)
+                address.broadcast = broadcast;
+        }
+        state.addresses.push_back(address);
     }
     ::freeifaddrs(list);
     return state;

@@ -64,7 +64,8 @@ std::string interfacesText(const std::vector<core::NetworkInterface> &interfaces
         text += INDENT + interface.name + (state.up ? " up" : " down") + (state.running ? "" : ", no carrier") + '\n';
         for (const InterfaceAddress &address : state.addresses)
             text += INDENT + INDENT + "address " + address.address + '/' + std::to_string(address.prefixLength)
-                    + (address.broadcast.empty() ? "" : ", broadcast " + address.broadcast) + '\n';
+                    + (address.broadcast.empty() ? ", no broadcast address" : ", broadcast " + address.broadcast)
+                    + '\n';
         text += INDENT + INDENT + "route: " + broadcastRoute(interface.name) + '\n';
     }
     return text;

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void discoverListsEveryUnitOnce();
+    void doctorSeesBothLans();
     void setReachesTheUnitThroughItsInterface_data();
     void setReachesTheUnitThroughItsInterface();
 
@@ -105,6 +106,24 @@ void TestCtlLans::discoverListsEveryUnitOnce()
         expected << QString::fromStdString(each.address + ' ' + each.interface) + " UNIT-" + each.id.toUpper();
     expected.sort();
     QCOMPARE(listed, expected);
+}
+
+void TestCtlLans::doctorSeesBothLans()
+{
+    const CtlResult result = runCtl({"doctor"});
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    const QString report = QString::fromUtf8(result.output);
+    const QString lanA = QString::fromStdString(lanInterface('a'));
+    const QString lanB = QString::fromStdString(lanInterface('b'));
+    for (const QString &finding :
+         {QStringLiteral("Port 33333: free"), "  " + lanA + " up\n", "  " + lanB + " up\n",
+          "route: broadcast 255.255.255.255 dev " + lanA, "route: broadcast 255.255.255.255 dev " + lanB,
+          "7B C8 7D to 255.255.255.255:33334 through " + lanA + ", " + lanB,
+          QStringLiteral("Answers within 1000 ms: %1 units").arg(unitsOnTheLans().size())})
+        QVERIFY2(report.contains(finding), qPrintable(finding + "\n" + report));
+    for (const LanUnit &each : unitsOnTheLans())
+        QVERIFY2(report.contains(QString::fromStdString(each.address) + ":33334"), qPrintable(report));
 }
 
 void TestCtlLans::setReachesTheUnitThroughItsInterface_data()
