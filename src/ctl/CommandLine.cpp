@@ -26,28 +26,36 @@ constexpr std::array<CommandName, 5> COMMANDS{{
     {"doctor", Command::Doctor, false},
 }};
 
-// The options each command takes; a flag takes no value.
+constexpr unsigned bit(Command command)
+{
+    return 1u << unsigned(command);
+}
+
+// The options and the commands that take each (a mask of their bits); a flag
+// takes no value.
 struct OptionRule {
     std::string_view name;
     bool takesValue;
-    std::initializer_list<Command> commands;
+    unsigned commands;
 };
 
-const std::array<OptionRule, 14> OPTIONS{{
-    {"--wait", true, {Command::Discover}},
-    {"--csv", false, {Command::Discover}},
-    {"--json", false, {Command::Discover, Command::Get, Command::Set, Command::Watch}},
-    {"--timeout", true, {Command::Get, Command::Set}},
-    {"--dhcp", true, {Command::Set}},
-    {"--ntp", true, {Command::Set}},
-    {"--hostname", true, {Command::Set}},
-    {"--ip", true, {Command::Set}},
-    {"--netmask", true, {Command::Set}},
-    {"--gateway", true, {Command::Set}},
-    {"--ntp-server", true, {Command::Set}},
-    {"--no-verify", false, {Command::Set}},
-    {"--help", false, {}},
-    {"--version", false, {}},
+constexpr unsigned READING_COMMANDS = bit(Command::Get) | bit(Command::Set);
+constexpr std::array<OptionRule, 14> OPTIONS{{
+    {"--wait", true, bit(Command::Discover)},
+    {"--csv", false, bit(Command::Discover)},
+    {"--json", false, bit(Command::Discover) | READING_COMMANDS | bit(Command::Watch)},
+    {"--timeout", true, READING_COMMANDS},
+    {"--dhcp", true, bit(Command::Set)},
+    {"--ntp", true, bit(Command::Set)},
+    {"--hostname", true, bit(Command::Set)},
+    {"--ip", true, bit(Command::Set)},
+    {"--netmask", true, bit(Command::Set)},
+    {"--gateway", true, bit(Command::Set)},
+    {"--ntp-server", true, bit(Command::Set)},
+    {"--no-verify", false, bit(Command::Set)},
+    // Answered before a command is looked at.
+    {"--help", false, 0},
+    {"--version", false, 0},
 }};
 
 std::string_view commandText(Command command)
@@ -174,7 +182,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
         const OptionRule *rule = ruleFor(argument);
         if (!rule)
             throw UsageError("unknown option " + std::string(argument));
-        if (std::find(rule->commands.begin(), rule->commands.end(), invocation.command) == rule->commands.end())
+        if ((rule->commands & bit(invocation.command)) == 0)
             throw UsageError(std::string(command) + " takes no " + std::string(argument));
         if (!given.insert(rule->name).second)
             throw UsageError(std::string(argument) + " is given twice");
