@@ -1,6 +1,7 @@
-# What `cmake --install` puts under the prefix: the program, the unit
-# simulator, their manual pages, and the desktop entry, icon and AppStream
-# metadata under the names the freedesktop.org standards look for. The
+# What `cmake --install` puts under the prefix: the program, its command
+# line pellar-ctl with its bash completion, the unit simulator, their manual
+# pages, and the desktop entry, icon and AppStream metadata under the names
+# the freedesktop.org standards look for. The
 # Debian package (cmake/Package.cmake) is made from the same rules.
 include(GNUInstallDirs)
 
@@ -30,7 +31,9 @@ function(pellar_gzip source output)
                     OUTPUT_FILE ${output} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-install(TARGETS pellar-udp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pellar-udp pellar-ctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where bash-completion loads a command's completion when it is first typed.
+install(FILES ${PELLAR_DIST_DIR}/completion/pellar-ctl DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Installed, the simulator says whose it is; the build keeps the short name
 # that the scripts and tests use. install(TARGETS) cannot rename, so the strip
@@ -54,7 +57,7 @@ foreach(render ${PELLAR_ICON_RENDERS})
 endforeach()
 
 # The pages carry the project version (@PROJECT_VERSION@).
-foreach(page pellar-udp.1 ${PELLAR_UNIT_SIM_NAME}.1)
+foreach(page pellar-udp.1 pellar-ctl.1 ${PELLAR_UNIT_SIM_NAME}.1)
     pellar_gzip(${PELLAR_DIST_DIR}/man/${page} ${PELLAR_COMPRESSED_DIR}/${page}.gz @ONLY)
     install(FILES ${PELLAR_COMPRESSED_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

@@ -87,6 +87,8 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
     , m_session(session)
 {
     createControls();
+    // The sender is not looked at: the dialog shows an answer from any unit,
+    // as it always has.
     connect(&m_session, &core::UnitSession::answerReceived, this, &UnitSettingsDialog::showAnswer);
 }
 

@@ -27,7 +27,7 @@ class UnitSettingsDialog final : public QDialog
 
 public:
     static constexpr QSize CLIENT_SIZE{341, 260};
-    static constexpr int HOST_NAME_TYPING_LIMIT = 12;
+    static constexpr int HOST_NAME_TYPING_LIMIT = core::HOST_NAME_TYPING_LIMIT;
 
     explicit UnitSettingsDialog(core::UnitSession &session, QWidget *parent = nullptr);
     ~UnitSettingsDialog() override;

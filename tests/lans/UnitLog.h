@@ -3,22 +3,13 @@
 // simulator writes: one RECV line per datagram, "hh:mm:ss.mmm  RECV  sender ->
 // recipients  what | hex".
 
-#include <QByteArray>
+#include "SimTraffic.h"
+
 #include <QFile>
-#include <QList>
-#include <QString>
-#include <QTime>
 
 #include <stdexcept>
 
 namespace lantest {
-
-struct Received {
-    QTime at;
-    QString sender; // address:port
-    QString to;     // "255.255.255.255" for a broadcast, else the unit's name
-    QString hex;    // "7B C8 7D"
-};
 
 class UnitLog final
 {
@@ -42,16 +33,7 @@ public:
         // Only whole lines; the rest is read next time.
         const qsizetype end = text.lastIndexOf('\n') + 1;
         m_read += end;
-        QList<Received> datagrams;
-        for (const QByteArray &line : text.left(end).split('\n')) {
-            const QString lineText = QString::fromLatin1(line);
-            if (lineText.contains(QLatin1String("  RECV  "))) {
-                const QStringList words = lineText.simplified().split(u' ');
-                datagrams.append({QTime::fromString(words.value(0), QStringLiteral("hh:mm:ss.zzz")), words.value(2),
-                                  words.value(4), lineText.section(QLatin1String(" | "), 1).trimmed()});
-            }
-        }
-        return datagrams;
+        return receivedDatagrams(text.left(end));
     }
 
 private:

@@ -65,6 +65,15 @@ QStringList describe(const QList<UnitAnswer> &answers)
     return texts;
 }
 
+// The address that an address message carries, as a number in host order.
+quint32 carriedAddress(const QByteArray &message)
+{
+    quint32 address = 0;
+    for (int index = 3; index < 7; ++index)
+        address = address << 8 | quint8(message[index]);
+    return address;
+}
+
 QString answerText(const QString &address, const QByteArray &data)
 {
     return address + QStringLiteral(":33334 ") + QString::fromLatin1(data.toHex(' ').toUpper());
@@ -86,6 +95,11 @@ private Q_SLOTS:
     void silentUnit();
     void settingsGoToTheAddressedUnit_data();
     void settingsGoToTheAddressedUnit();
+    void settingsIgnored();
+    void unansweredItem_data();
+    void unansweredItem();
+    void movesToItsNewAddress_data();
+    void movesToItsNewAddress();
     void ignoredMessages_data();
     void ignoredMessages();
     void answersByBroadcast_data();
@@ -268,6 +282,119 @@ void TestUnitSim::settingsGoToTheAddressedUnit()
     }
 }
 
+void TestUnitSim::settingsIgnored()
+{
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--ignore-settings", "1", "--state-file", stateFile}));
+    ProgramSide program;
+
+    // Unit 1 is set up as the program sets a unit up, then unit 2 the same way.
+    for (const QString &unit : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}) {
+        program.send(unit, bytes("7B 65 7D"));
+        for (const QByteArray &setting : SETTINGS)
+            program.send(BROADCAST, setting);
+    }
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    // Unit 1 still answers its queries.
+    QCOMPARE(describe(*answers), (QStringList{answerText("127.0.0.2", bytes("7B 01 7D 00")),
+                                              answerText("127.0.0.3", bytes("7B 01 7D 00"))}));
+
+    const auto state = readState(stateFile);
+    for (int unit = 1; unit <= 2; ++unit) {
+        const auto expected = expectedUnitState(unit, unit == 2);
+        for (auto item = expected.begin(); item != expected.end(); ++item)
+            QCOMPARE(state.value(item.key()), item.value());
+    }
+    QCOMPARE(sim.stop(SIGTERM), 0);
+    QVERIFY2(sim.output().contains(QStringLiteral("UNIT-1 127.0.0.2 (last addressed from 127.0.0.1) ignores settings: "
+                                                  "HOSTNAME not taken")),
+             qPrintable(sim.output()));
+}
+
+void TestUnitSim::unansweredItem_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("query");
+
+    QTest::newRow("host name") << "hostname" << bytes("7B 67 7D");
+    QTest::newRow("NTP server") << "ntp-server" << bytes("7B 72 7D");
+    QTest::newRow("MAC") << "mac" << bytes("7B 71 7D");
+    QTest::newRow("DHCP") << "dhcp" << bytes("7B 65 7D");
+}
+
+void TestUnitSim::unansweredItem()
+{
+    QFETCH(QString, item);
+    QFETCH(QByteArray, query);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--unanswered", "1:" + item}));
+    ProgramSide program;
+
+    // Asked everyone, only the other unit answers; asked for its IP, unit 1 does.
+    program.send(BROADCAST, query);
+    program.send(QStringLiteral("127.0.0.2"), bytes("7B 70 7D"));
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QStringList from;
+    for (const UnitAnswer &answer : *answers)
+        from << answer.from.toString() + ' ' + QString::fromLatin1(answer.bytes.left(2).toHex(' ').toUpper());
+    from.sort();
+    const QString itemCode = QString::fromLatin1(QByteArray(1, char(query[1] - 100)).toHex().toUpper());
+    QCOMPARE(from, (QStringList{"127.0.0.2 7B 0C", "127.0.0.3 7B " + itemCode}));
+}
+
+void TestUnitSim::movesToItsNewAddress_data()
+{
+    QTest::addColumn<QByteArray>("ipSetting");
+    QTest::addColumn<QStringList>("expected"); // answers to a MAC query sent to both addresses
+
+    const QByteArray macOfUnit1 = bytes("7B 0D 7D 02 00 7F 00 00 02");
+    const QByteArray macOfUnit2 = bytes("7B 0D 7D 02 00 7F 00 00 03");
+    QTest::newRow("within loopback: moves")
+        << bytes("7B 0C 7D 7F 00 00 32") << QStringList{answerText("127.0.0.50", macOfUnit1)};
+    QTest::newRow("outside the ranges: stays")
+        << bytes("7B 0C 7D C0 A8 01 14") << QStringList{answerText("127.0.0.2", macOfUnit1)};
+    QTest::newRow("loopback's broadcast address: stays")
+        << bytes("7B 0C 7D 7F FF FF FF") << QStringList{answerText("127.0.0.2", macOfUnit1)};
+    QTest::newRow("onto another unit: stays")
+        << bytes("7B 0C 7D 7F 00 00 03")
+        << QStringList{answerText("127.0.0.2", macOfUnit1), answerText("127.0.0.3", macOfUnit2)};
+}
+
+void TestUnitSim::movesToItsNewAddress()
+{
+    QFETCH(QByteArray, ipSetting);
+    QFETCH(QStringList, expected);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--moving", "1", "--state-file", stateFile}));
+    ProgramSide program;
+    // Unit 2 stays where it is, so it is the barrier.
+    const QString barrier = QStringLiteral("127.0.0.3");
+
+    program.send(QStringLiteral("127.0.0.2"), ipSetting);
+    QVERIFY(program.answersUntilBarrier(barrier));
+    const QString newAddress = QHostAddress(carriedAddress(ipSetting)).toString();
+    QCOMPARE(readState(stateFile).value("unit1.ip"), newAddress);
+
+    // Asked at its old address and wherever an answer is expected: it
+    // answers at one of them only.
+    QSet<QString> asked{QStringLiteral("127.0.0.2")};
+    for (const QString &answer : expected)
+        asked.insert(answer.section(':', 0, 0));
+    for (const QString &address : asked)
+        program.send(address, bytes("7B 71 7D"));
+    const auto answers = program.answersUntilBarrier(barrier);
+    QVERIFY(answers);
+    expected.sort();
+    QCOMPARE(describe(*answers), expected);
+    QCOMPARE(readState(stateFile).value("unit1.address"), expected.first().section(':', 0, 0));
+}
+
 void TestUnitSim::ignoredMessages_data()
 {
     QTest::addColumn<QString>("destination");
@@ -394,6 +521,12 @@ void TestUnitSim::refusesBadCommandLines_data()
         << "10.0.0.1 to 10.255.255.254";
     QTest::newRow("not an address") << QStringList{"--first-address", "127.0.0"} << "dotted address";
     QTest::newRow("silent unit that does not exist") << QStringList{"--units", "2", "--silent", "3"} << "--silent 3";
+    QTest::newRow("moving unit that does not exist") << QStringList{"--units", "2", "--moving", "3"} << "--moving 3";
+    QTest::newRow("unit 0 ignoring settings") << QStringList{"--ignore-settings", "0"} << "--ignore-settings 0";
+    QTest::newRow("unanswered without an item") << QStringList{"--unanswered", "1"} << "UNIT:ITEM";
+    QTest::newRow("unanswered unknown item") << QStringList{"--unanswered", "1:colour"} << "no item \"colour\"";
+    QTest::newRow("unanswered for a unit that does not exist")
+        << QStringList{"--unanswered", "2:ip"} << "--unanswered 2";
     QTest::newRow("no units") << QStringList{"--units", "0"} << "--units";
     QTest::newRow("more names than units") << QStringList{"--units", "1", "--names", "A,B"} << "2 names";
     QTest::newRow("negative duration") << QStringList{"--duration", "-1"} << "--duration";

@@ -3,6 +3,7 @@
 // name, the decoded value, and whatever about the bytes would puzzle someone
 // writing firmware (a wrong byte 2, a short payload, a missing 00).
 
+#include "core/message/CodeNames.h"
 #include "core/message/UnitMessage.h"
 
 #include <cstddef>
@@ -15,8 +16,7 @@ namespace unitsim {
 
 inline constexpr std::size_t HEX_SHOWN_LIMIT = 48;
 
-// DHCP, NTP, HOSTNAME, ..., DISCOVER, QUERY <item>, or CODE <n>.
-std::string codeName(std::uint8_t code);
+using core::codeName;
 
 // e.g. `DHCP on`, `HOSTNAME "unit1"`, `GATEWAY 192.168.1.1 (byte 2 is 00, not 7D)`.
 std::string describeMessage(std::span<const std::uint8_t> datagram);

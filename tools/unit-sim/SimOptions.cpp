@@ -14,6 +14,9 @@ struct RawOptions {
     std::optional<std::size_t> unitCount;
     std::vector<std::string> names;
     std::vector<std::size_t> silentUnits;
+    std::vector<std::size_t> settingsIgnoringUnits;
+    std::vector<std::size_t> movingUnits;
+    std::vector<std::pair<std::size_t, std::uint8_t>> unansweredItems;
     Octets firstAddress = DEFAULT_FIRST_ADDRESS;
     std::string stateFile;
     double durationSeconds = 0;
@@ -38,6 +41,45 @@ double parseSeconds(std::string_view text)
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
         throw UsageError("--duration wants a number of seconds, 0 or more, not \"" + std::string(text) + '"');
     return value;
+}
+
+// The items a query can ask for, by the names --unanswered takes.
+constexpr std::pair<std::string_view, std::uint8_t> ITEM_NAMES[] = {
+    {"dhcp", core::MSG_DHCP},       {"ntp", core::MSG_NTP_ENABLE},        {"hostname", core::MSG_HOSTNAME},
+    {"gateway", core::MSG_GATEWAY}, {"netmask", core::MSG_NETMASK},       {"ip", core::MSG_IP},
+    {"mac", core::MSG_MAC},         {"ntp-server", core::MSG_NTP_SERVER},
+};
+
+std::string itemNamesText()
+{
+    std::string text;
+    for (const auto &[name, code] : ITEM_NAMES)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
+
+// "K:ITEM", as --unanswered takes it.
+std::pair<std::size_t, std::uint8_t> parseUnansweredItem(std::string_view option, std::string_view text)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos)
+        throw UsageError(std::string(option) + " wants UNIT:ITEM such as 2:hostname, not \"" + std::string(text) + '"');
+    const std::size_t unit = parseCount(option, text.substr(0, colon));
+    const std::string_view item = text.substr(colon + 1);
+    for (const auto &[name, code] : ITEM_NAMES) {
+        if (name == item)
+            return {unit, code};
+    }
+    throw UsageError(std::string(option) + ": no item \"" + std::string(item) + "\" (" + itemNamesText() + ')');
+}
+
+// A unit number that an option names must be one of the run's units.
+std::size_t checkedUnit(std::string_view option, std::size_t number, std::size_t count)
+{
+    if (number < 1 || number > count)
+        throw UsageError(std::string(option) + ' ' + std::to_string(number) + ": there are units 1 to "
+                         + std::to_string(count) + " only");
+    return number;
 }
 
 std::vector<std::string> splitNames(std::string_view text)
@@ -100,6 +142,12 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
             raw.names = splitNames(value());
         else if (option == "--silent")
             raw.silentUnits.push_back(parseCount(option, value()));
+        else if (option == "--ignore-settings")
+            raw.settingsIgnoringUnits.push_back(parseCount(option, value()));
+        else if (option == "--moving")
+            raw.movingUnits.push_back(parseCount(option, value()));
+        else if (option == "--unanswered")
+            raw.unansweredItems.push_back(parseUnansweredItem(option, value()));
         else if (option == "--first-address")
             raw.firstAddress = parseFirstAddress(value());
         else if (option == "--state-file")
@@ -157,12 +205,14 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
     options.testLan = raw.testLan;
     options.answerBroadcast = raw.answerBroadcast;
     options.addresses = unitAddresses(raw.firstAddress, count, AddressRanges(raw.testLan));
-    for (const std::size_t number : raw.silentUnits) {
-        if (number < 1 || number > count)
-            throw UsageError("--silent " + std::to_string(number) + ": there are units 1 to " + std::to_string(count)
-                             + " only");
-        options.silentUnits.insert(number);
-    }
+    for (const std::size_t number : raw.silentUnits)
+        options.silentUnits.insert(checkedUnit("--silent", number, count));
+    for (const std::size_t number : raw.settingsIgnoringUnits)
+        options.settingsIgnoringUnits.insert(checkedUnit("--ignore-settings", number, count));
+    for (const std::size_t number : raw.movingUnits)
+        options.movingUnits.insert(checkedUnit("--moving", number, count));
+    for (const auto &[number, item] : raw.unansweredItems)
+        options.unansweredItems[checkedUnit("--unanswered", number, count)].insert(item);
     options.stateFile = raw.stateFile;
     options.durationSeconds = raw.durationSeconds;
     return options;
@@ -190,6 +240,16 @@ Options (also as --option=value):
                           real network.
   --silent K              unit K (1-based) never sends anything; it still takes
                           settings. May be given more than once.
+  --ignore-settings K     unit K takes no setting message: it answers as before,
+                          so a change made to it does not hold. May be repeated.
+  --unanswered K:ITEM     unit K leaves queries for ITEM unanswered. May be
+                          repeated. ITEM: dhcp, ntp, hostname, gateway, netmask,
+                          ip, mac, ntp-server
+  --moving K              unit K moves to a new IP when given one: from then on it
+                          listens and answers at that address, not at its own. It
+                          moves only to a unit address of this run's ranges that no
+                          other unit holds (on a test LAN, the address must also be
+                          on the unit's interface to be reached). May be repeated.
   --state-file PATH       after start and after every applied setting, write every
                           unit's state to PATH as key=value lines (see below)
   --duration SECONDS      end after that many seconds (fractions allowed); 0, the
@@ -219,7 +279,7 @@ What a unit does with each message:
                           to by unicast (a query, a DHCP-on message, ...); until there
                           is one, broadcast settings are ignored. No answer is sent.
                           A new IP (12) is only stored and reported: the unit goes on
-                          listening and answering at its own address.
+                          listening and answering at its own address (unless --moving).
   MAC {13}, other codes, datagrams not starting with 7B, senders outside )"
            + loopback + R"(
   (with --test-lan: outside )"

@@ -4,6 +4,8 @@
 #include "SimAddress.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,10 +30,13 @@ struct SimOptions {
     std::vector<std::string> names;    // one per unit, defaults filled in
     std::vector<Octets> addresses;     // one per unit, in order
     std::set<std::size_t> silentUnits; // 1-based unit numbers
-    std::string stateFile;             // empty: none is written
-    double durationSeconds = 0;        // 0: until signalled
-    bool testLan = false;              // inside a unit namespace of scripts/two-lans
-    bool answerBroadcast = false;      // answers go to 255.255.255.255, not to the sender
+    std::set<std::size_t> settingsIgnoringUnits;
+    std::set<std::size_t> movingUnits;
+    std::map<std::size_t, std::set<std::uint8_t>> unansweredItems; // unit number -> item codes
+    std::string stateFile;                                         // empty: none is written
+    double durationSeconds = 0;                                    // 0: until signalled
+    bool testLan = false;                                          // inside a unit namespace of scripts/two-lans
+    bool answerBroadcast = false;                                  // answers go to 255.255.255.255, not to the sender
 };
 
 // Arguments without the program name. Throws UsageError.

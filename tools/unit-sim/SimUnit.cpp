@@ -46,6 +46,22 @@ Text8 sentHostName(std::span<const std::uint8_t> datagram)
     return Text8(payload.begin(), end);
 }
 
+// "  (silent)", "  (ignores settings)", ...: only what was asked for, so a
+// plain unit reads as it always has.
+std::string behaviourText(const SimUnit &unit)
+{
+    std::string text;
+    if (unit.silent)
+        text += "  (silent)";
+    if (unit.ignoresSettings)
+        text += "  (ignores settings)";
+    if (unit.movesToNewIp)
+        text += "  (moves to a new IP)";
+    for (const std::uint8_t item : unit.unansweredItems)
+        text += "  (leaves " + codeName(item) + " unanswered)";
+    return text;
+}
+
 } // namespace
 
 SimUnit makeUnit(std::size_t number, Text8 name, const Octets &address, bool silent)
@@ -130,7 +146,7 @@ std::string settingsText(const SimUnit &unit)
     return "DHCP " + flagText(settings.dhcp) + "  NTP " + flagText(settings.ntp) + "  HOSTNAME "
            + quotedText(settings.hostName) + "  IP " + dottedText(settings.ip) + "  NETMASK "
            + dottedText(settings.netmask) + "  GATEWAY " + dottedText(settings.gateway) + "  NTP SERVER "
-           + dottedText(settings.ntpServer) + "  MAC " + formatMac(unit.mac) + (unit.silent ? "  (silent)" : "");
+           + dottedText(settings.ntpServer) + "  MAC " + formatMac(unit.mac) + behaviourText(unit);
 }
 
 } // namespace unitsim

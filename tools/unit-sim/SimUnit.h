@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 
@@ -33,6 +34,11 @@ struct SimUnit {
     Octets address{}; // where it listens and answers from; a new IP setting leaves it
     MacBytes mac{};
     bool silent = false;
+    // Behaviours for trying what a tool does with a unit that misbehaves;
+    // none of them is on unless asked for.
+    bool ignoresSettings = false;           // takes no setting at all
+    bool movesToNewIp = false;              // listens and answers at a new IP once given one
+    std::set<std::uint8_t> unansweredItems; // item codes whose queries it leaves unanswered
     UnitSettings settings;
 };
 

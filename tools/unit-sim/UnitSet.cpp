@@ -1,5 +1,6 @@
 #include "UnitSet.h"
 
+#include "MessageText.h"
 #include "SimAddress.h"
 
 #include <numeric>
@@ -99,6 +100,8 @@ void UnitSet::answerQuery(std::uint8_t code, Outcome &outcome) const
         }
         if (unit.silent)
             outcome.notes.push_back(unitLabel(unit) + " is silent: no answer");
+        else if (unit.unansweredItems.contains(item))
+            outcome.notes.push_back(unitLabel(unit) + " leaves " + codeName(item) + " unanswered");
         else
             outcome.answers.push_back({index, *answer});
     }
@@ -120,13 +123,39 @@ void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::opti
     }
     outcome.recipients = {*addressed};
     SimUnit &unit = m_units[outcome.recipients.front()];
+    if (unit.ignoresSettings) {
+        outcome.notes.push_back(unitLabel(unit) + how + " ignores settings: " + codeName(code) + " not taken");
+        return;
+    }
     const SettingChange change = applySetting(unit, datagram.data);
     outcome.stateChanged = true;
     const std::string result
         = change.before == change.after ? change.after + " (unchanged)" : change.before + " -> " + change.after;
     outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
     if (code == MSG_IP && unit.settings.ip != unit.address)
-        outcome.notes.push_back(unitLabel(unit) + " keeps answering at " + dottedText(unit.address));
+        moveOrStay(unit, outcome);
+}
+
+void UnitSet::moveOrStay(SimUnit &unit, Outcome &outcome) const
+{
+    const Octets wanted = unit.settings.ip;
+    std::string refusal;
+    if (unit.movesToNewIp) {
+        // Only where a unit of this run could have started: nothing may ever
+        // answer from an address outside the private network.
+        const auto range = m_senderRanges.rangeOf(wanted);
+        if (!range || !range->canCarryUnit(wanted))
+            refusal = " (" + dottedText(wanted) + " is no unit address in " + m_senderRanges.text() + ")";
+        else if (unitAt(wanted))
+            refusal = " (another unit is at " + dottedText(wanted) + ")";
+        else {
+            const std::string before = unitLabel(unit);
+            unit.address = wanted;
+            outcome.notes.push_back(before + " moves: it now listens and answers at " + dottedText(wanted));
+            return;
+        }
+    }
+    outcome.notes.push_back(unitLabel(unit) + " keeps answering at " + dottedText(unit.address) + refusal);
 }
 
 } // namespace unitsim

@@ -41,6 +41,8 @@ private:
     void answerQuery(std::uint8_t code, Outcome &outcome) const;
     void takeSetting(std::uint8_t code, const Datagram &datagram, std::optional<std::size_t> addressed,
                      Outcome &outcome);
+    // After a new IP was taken: a unit that moves goes there if it may.
+    void moveOrStay(SimUnit &unit, Outcome &outcome) const;
 
     std::vector<SimUnit> m_units;
     AddressRanges m_senderRanges;

@@ -28,8 +28,13 @@ std::vector<SimUnit> makeUnits(const SimOptions &options)
     std::vector<SimUnit> units;
     for (std::size_t index = 0; index < options.names.size(); ++index) {
         const std::size_t number = index + 1;
-        units.push_back(
-            makeUnit(number, options.names[index], options.addresses[index], options.silentUnits.contains(number)));
+        SimUnit unit
+            = makeUnit(number, options.names[index], options.addresses[index], options.silentUnits.contains(number));
+        unit.ignoresSettings = options.settingsIgnoringUnits.contains(number);
+        unit.movesToNewIp = options.movingUnits.contains(number);
+        if (const auto unanswered = options.unansweredItems.find(number); unanswered != options.unansweredItems.end())
+            unit.unansweredItems = unanswered->second;
+        units.push_back(std::move(unit));
     }
     return units;
 }

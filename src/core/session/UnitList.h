@@ -3,6 +3,7 @@
 // first answers were handled.
 
 #include "core/message/Ipv4.h"
+#include "core/message/UnitMessage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@ struct ListedUnit {
     std::uint16_t sourcePort = 0; // of the unit's first answer
     std::uint16_t localPort = 0;  // where that answer arrived
     unsigned interfaceIndex = 0;  // the network interface it arrived on; 0 when not known
+    Text8 name{};                 // the unit name its first answer carried
 };
 
 class UnitList final

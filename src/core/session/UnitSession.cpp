@@ -86,13 +86,14 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
         return;
     if (m_settingsOpen) {
         if (const auto answer = decodeAnswer(buffer))
-            Q_EMIT answerReceived(*answer);
+            Q_EMIT answerReceived(*answer, datagram.senderAddress);
         return;
     }
     Text8 unitName;
     if (buffer.code() == MSG_DISCOVER) {
         unitName = buffer.unitName();
-        if (m_units.add({datagram.senderAddress, datagram.senderPort, datagram.localPort, datagram.arrivalInterface}))
+        if (m_units.add(
+                {datagram.senderAddress, datagram.senderPort, datagram.localPort, datagram.arrivalInterface, unitName}))
             Q_EMIT unitListed(m_units.size() - 1);
     }
     m_log.append(QDateTime::currentMSecsSinceEpoch(), datagram.senderAddress, datagram.senderPort, unitName);

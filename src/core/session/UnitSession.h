@@ -79,7 +79,7 @@ public:
     void writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface = 0);
 
     // While settings are open, every accepted datagram that carries an item
-    // goes to them, and nothing is listed or logged.
+    // goes to them, with its sender, and nothing is listed or logged.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
     bool settingsOpen() const { return m_settingsOpen; }
 
@@ -95,7 +95,7 @@ Q_SIGNALS:
     void unitListCleared();
     void logRowAppended(std::size_t row);
     void eventLogCleared();
-    void answerReceived(const core::ItemAnswer &answer);
+    void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender);
 
 private:
     void deliverDatagrams();

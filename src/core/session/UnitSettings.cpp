@@ -22,8 +22,8 @@ std::uint8_t messageCode(SettingItem item)
 std::optional<ItemAnswer> decodeAnswer(const ReceiveBuffer &datagram)
 {
     switch (datagram.code()) {
-    case MSG_DHCP: return ItemAnswer{SettingItem::Dhcp, datagram.flag()};
-    case MSG_NTP_ENABLE: return ItemAnswer{SettingItem::Ntp, datagram.flag()};
+    case MSG_DHCP: return ItemAnswer{SettingItem::Dhcp, datagram.flag(), datagram.at(HEAD_SIZE)};
+    case MSG_NTP_ENABLE: return ItemAnswer{SettingItem::Ntp, datagram.flag(), datagram.at(HEAD_SIZE)};
     case MSG_HOSTNAME: return ItemAnswer{SettingItem::HostName, datagram.hostName()};
     case MSG_GATEWAY: return ItemAnswer{SettingItem::Gateway, datagram.address()};
     case MSG_NETMASK: return ItemAnswer{SettingItem::Netmask, datagram.address()};

@@ -15,6 +15,10 @@ namespace core {
 
 enum class SettingItem { Dhcp, Ntp, HostName, Gateway, Netmask, Ip, Mac, NtpServer };
 
+// The longest host name a person may type: the unit holds one more
+// character, which only its own answers bring.
+inline constexpr int HOST_NAME_TYPING_LIMIT = 12;
+
 // The items a reading asks for, in the order it asks.
 inline constexpr std::array<SettingItem, 8> QUERIED_ITEMS{
     SettingItem::Dhcp,    SettingItem::Ntp, SettingItem::HostName, SettingItem::Gateway,
@@ -27,6 +31,9 @@ std::uint8_t messageCode(SettingItem item);
 struct ItemAnswer {
     SettingItem item = SettingItem::Dhcp;
     std::variant<bool, Text8, Octets, MacAddress> value;
+    // A flag's byte as the unit sent it: only 0x01 reads as on, and whoever
+    // debugs a unit wants to see what else it sent.
+    std::uint8_t flagByte = 0;
 };
 
 // The answer an accepted datagram carries, if its code is that of an item.

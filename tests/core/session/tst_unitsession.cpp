@@ -340,6 +340,7 @@ void TestUnitSession::routing()
         QCOMPARE(unit.address, testAddress("192.168.1.50"));
         QCOMPARE(unit.sourcePort, 4000);
         QCOMPARE(unit.localPort, LISTEN_PORT);
+        QCOMPARE(QByteArray::fromStdString(unit.name), message);
     }
 }
 
@@ -362,7 +363,11 @@ void TestUnitSession::openSettingsTakeTheAnswers()
     QFETCH(MaybeAnswer, answer);
     UnitSession &session = *m_session;
     std::vector<ItemAnswer> taken;
-    connect(&session, &UnitSession::answerReceived, this, [&](const ItemAnswer &item) { taken.push_back(item); });
+    std::vector<Ipv4Address> senders;
+    connect(&session, &UnitSession::answerReceived, this, [&](const ItemAnswer &item, Ipv4Address sender) {
+        taken.push_back(item);
+        senders.push_back(sender);
+    });
     session.setSettingsOpen(true);
 
     session.handleDatagram(receivedFrom("127.0.0.3", UNIT_PORT, datagram.constData()));
@@ -371,6 +376,7 @@ void TestUnitSession::openSettingsTakeTheAnswers()
     if (answer) {
         QCOMPARE(int(taken.front().item), int(answer->item));
         QVERIFY(taken.front().value == answer->value);
+        QCOMPARE(senders.front(), testAddress("127.0.0.3"));
     }
     QVERIFY(session.eventLog().empty());
     QVERIFY(session.unitList().empty());

@@ -41,6 +41,8 @@ class TestUnitSettings : public QObject
 private Q_SLOTS:
     void decodedAnswers_data();
     void decodedAnswers();
+    void flagsKeepTheirByte_data();
+    void flagsKeepTheirByte();
     void settingMessages_data();
     void settingMessages();
     void queriedInOrder();
@@ -91,6 +93,29 @@ void TestUnitSettings::decodedAnswers()
     if (answer)
         decoded.apply(*answer);
     QCOMPARE(decoded, wanted);
+}
+
+void TestUnitSettings::flagsKeepTheirByte_data()
+{
+    QTest::addColumn<ByteVector>("datagram");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("flagByte");
+
+    QTest::newRow("DHCP 01") << hexBytes("7B 01 7D 01") << true << 0x01;
+    QTest::newRow("DHCP 02: off, yet kept") << hexBytes("7B 01 7D 02") << false << 0x02;
+    QTest::newRow("NTP FF: off, yet kept") << hexBytes("7B 02 7D FF") << false << 0xFF;
+    QTest::newRow("NTP without payload") << hexBytes("7B 02 7D") << false << 0x00;
+}
+
+void TestUnitSettings::flagsKeepTheirByte()
+{
+    QFETCH(ByteVector, datagram);
+    QFETCH(bool, on);
+    QFETCH(int, flagByte);
+    const auto answer = decodeAnswer(ReceiveBuffer(datagram));
+    QVERIFY(answer);
+    QCOMPARE(std::get<bool>(answer->value), on);
+    QCOMPARE(int(answer->flagByte), flagByte);
 }
 
 void TestUnitSettings::settingMessages_data()

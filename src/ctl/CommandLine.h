@@ -1,0 +1,61 @@
+#pragma once
+// The command line of pellar-ctl: which command, on which unit, with which
+// values. Everything is checked here, before a socket exists, so that a bad
+// command line sends nothing.
+
+#include "core/message/Ipv4.h"
+#include "core/message/UnitMessage.h"
+#include "core/session/UnitSettings.h"
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ctl {
+
+enum class Command { Discover, Get, Set, Watch, Doctor };
+enum class OutputFormat { People, Json, Csv };
+
+// A command line that cannot be run: pellar-ctl ends with EXIT_BAD_ARGUMENTS.
+class UsageError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The values `set` was given; the others stay as the unit reported them.
+struct SettingChanges {
+    std::optional<bool> dhcp;
+    std::optional<bool> ntp;
+    std::optional<core::Text8> hostName;
+    std::optional<core::Octets> ip;
+    std::optional<core::Octets> netmask;
+    std::optional<core::Octets> gateway;
+    std::optional<core::Octets> ntpServer;
+
+    bool any() const;
+    void applyTo(core::UnitSettings &settings) const;
+};
+
+struct Invocation {
+    Command command = Command::Discover;
+    OutputFormat format = OutputFormat::People;
+    std::string address; // get and set: dotted, or a host name for the resolver
+    // discover: how long answers are collected; get and set: how long
+    // answers are awaited after the last query.
+    std::chrono::milliseconds wait{1000};
+    SettingChanges changes;
+    bool verify = true;
+};
+
+// Either what to run, or a text to print before ending with EXIT_DONE
+// (--help, --version). Throws UsageError.
+using CommandLineResult = std::variant<Invocation, std::string>;
+CommandLineResult parseCommandLine(const std::vector<std::string> &arguments); // without the program's name
+
+std::string helpText();
+
+} // namespace ctl

@@ -1,0 +1,163 @@
+#include "ctl/DoctorCommand.h"
+
+#include "core/message/UnitMessage.h"
+#include "core/net/DatagramSocket.h"
+#include "core/net/LinkError.h"
+#include "core/net/NetworkInterfaces.h"
+#include "core/session/UnitSession.h"
+#include "ctl/BroadcastRoutes.h"
+#include "ctl/EventWait.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/PortHolders.h"
+#include "ctl/StandardOutput.h"
+#include "ctl/TextEncoding.h"
+#include "ctl/TextTable.h"
+#include "ctl/UnitAddress.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ctl {
+namespace {
+
+constexpr std::chrono::milliseconds ANSWER_WAIT{1000};
+const std::string INDENT = "  ";
+
+// Whatever the session names on standard error while the discovery goes
+// out, collected and passed on.
+std::vector<std::string> *collectedWarnings = nullptr;
+QtMessageHandler passedOnTo = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (collectedWarnings && type == QtWarningMsg)
+        collectedWarnings->push_back(message.toStdString());
+    passedOnTo(type, context, message);
+}
+
+// Nothing when the port could be bound; else why not.
+std::optional<core::LinkError> portProblem()
+{
+    try {
+        core::DatagramSocket probe;
+        probe.bindAny(core::LISTEN_PORT);
+        return std::nullopt;
+    } catch (const core::LinkError &failure) {
+        return failure;
+    }
+}
+
+std::string simplified(const char *text)
+{
+    return QString::fromUtf8(text).simplified().toStdString();
+}
+
+std::string interfacesText(const std::vector<core::NetworkInterface> &interfaces)
+{
+    if (interfaces.empty())
+        return "Interfaces a discovery goes through: none that can broadcast; it goes once, by the routing table\n"
+               + INDENT + "route: " + broadcastRoute() + '\n';
+    std::string text = "Interfaces a discovery goes through:\n";
+    for (const core::NetworkInterface &interface : interfaces) {
+        const InterfaceState state = interfaceState(interface.name);
+        text += INDENT + interface.name + (state.up ? " up" : " down") + (state.running ? "" : ", no carrier") + '\n';
+        for (const InterfaceAddress &address : state.addresses)
+            text += INDENT + INDENT + "address " + address.address + '/' + std::to_string(address.prefixLength)
+                    + (address.broadcast.empty() ? ", no broadcast address" : ", broadcast " + address.broadcast)
+                    + '\n';
+        text += INDENT + INDENT + "route: " + broadcastRoute(interface.name) + '\n';
+    }
+    return text;
+}
+
+std::string unitsText(const core::UnitSession &session)
+{
+    const core::UnitList &units = session.unitList();
+    std::string text = "Answers within " + std::to_string(ANSWER_WAIT.count()) + " ms: " + std::to_string(units.size())
+                       + (units.size() == 1 ? " unit" : " units") + '\n';
+    TextTable table;
+    for (std::size_t row = 0; row < units.size(); ++row) {
+        const core::ListedUnit &unit = units.at(row);
+        std::string name;
+        appendShownText(name, unit.name);
+        const std::string interface = interfaceText(unit.interfaceIndex);
+        table.addRow({INDENT + unit.address.text() + ':' + std::to_string(unit.sourcePort),
+                      interface.empty() ? "-" : interface, name});
+    }
+    const std::size_t others = session.eventLog().size() - units.size();
+    return text + table.text()
+           + (others > 0 ? INDENT + "and " + std::to_string(others) + " other unit messages\n" : "");
+}
+
+} // namespace
+
+int runDoctor(const Invocation &)
+{
+    std::string text;
+    int exitCode = EXIT_DONE;
+    const auto finding = [&](int code, const std::string &line) {
+        text += line + '\n';
+        if (exitCode == EXIT_DONE)
+            exitCode = code;
+    };
+
+    const std::string port = "Port " + std::to_string(core::LISTEN_PORT);
+    const std::optional<core::LinkError> problem = portProblem();
+    if (!problem) {
+        text += port + ": free\n";
+    } else {
+        const std::string holders = holdersText(udpPortHolders(core::LISTEN_PORT));
+        finding(EXIT_SOCKET_FAILURE,
+                port + ": " + simplified(problem->what())
+                    + (holders.empty() ? "" : "\n" + INDENT + "held by " + holders + "; close it to use pellar-ctl"));
+    }
+
+    const std::vector<core::NetworkInterface> interfaces = core::broadcastInterfaces();
+    text += interfacesText(interfaces);
+
+    if (problem) {
+        text += "Discovery: not sent, as no answer could be heard while the port is held\n";
+    } else {
+        core::UnitSession session;
+        session.openDeliveries();
+        std::vector<std::string> warnings;
+        collectedWarnings = &warnings;
+        passedOnTo = qInstallMessageHandler(collectWarning);
+        std::optional<core::LinkError> sendFailure;
+        try {
+            session.discoverUnits();
+        } catch (const core::LinkError &failure) {
+            sendFailure = failure;
+        }
+        qInstallMessageHandler(passedOnTo);
+        collectedWarnings = nullptr;
+
+        std::string sentThrough;
+        for (const core::NetworkInterface &interface : interfaces)
+            sentThrough += (sentThrough.empty() ? " through " : ", ") + interface.name;
+        std::string discovery = "Discovery: ";
+        for (const std::uint8_t byte : core::buildDiscovery()) {
+            appendHexByte(discovery, byte);
+            discovery += ' ';
+        }
+        discovery += "to " + std::string(core::BROADCAST_ADDRESS) + ':' + std::to_string(core::UNIT_PORT)
+                     + (sentThrough.empty() ? " by the routing table" : sentThrough);
+        if (sendFailure) {
+            finding(EXIT_SOCKET_FAILURE, discovery + ": not sent, " + simplified(sendFailure->what()));
+        } else {
+            text += discovery + '\n';
+            for (const std::string &warning : warnings)
+                finding(EXIT_SOCKET_FAILURE, INDENT + warning);
+            EventWait().run(ANSWER_WAIT);
+            text += unitsText(session);
+            if (session.unitList().empty())
+                finding(EXIT_NO_ANSWER, INDENT + "no unit answered");
+        }
+    }
+    text += exitCode == EXIT_DONE ? "Nothing wrong found.\n" : "Something is wrong: see above.\n";
+    writeStandardOutput(text);
+    return exitCode;
+}
+
+} // namespace ctl

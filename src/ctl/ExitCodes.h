@@ -1,0 +1,12 @@
+#pragma once
+// What pellar-ctl ends with; scripts branch on these, so they never change.
+
+namespace ctl {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_SOCKET_FAILURE = 1;
+inline constexpr int EXIT_BAD_ARGUMENTS = 2;
+inline constexpr int EXIT_NO_ANSWER = 3;
+inline constexpr int EXIT_DIFFERS = 4;
+
+} // namespace ctl

@@ -1,0 +1,91 @@
+#include "ctl/ItemText.h"
+
+#include "ctl/TextEncoding.h"
+
+namespace ctl {
+namespace {
+
+constexpr std::uint8_t FLAG_ON_BYTE = 0x01;
+constexpr std::uint8_t FLAG_OFF_BYTE = 0x00;
+
+} // namespace
+
+std::string_view itemLabel(SettingItem item)
+{
+    switch (item) {
+    case SettingItem::Dhcp: return "DHCP";
+    case SettingItem::Ntp: return "NTP";
+    case SettingItem::HostName: return "Host name";
+    case SettingItem::Gateway: return "Gateway";
+    case SettingItem::Netmask: return "Netmask";
+    case SettingItem::Ip: return "IP";
+    case SettingItem::Mac: return "MAC";
+    case SettingItem::NtpServer: return "NTP server";
+    }
+    return {};
+}
+
+std::string_view itemKey(SettingItem item)
+{
+    switch (item) {
+    case SettingItem::Dhcp: return "dhcp";
+    case SettingItem::Ntp: return "ntp";
+    case SettingItem::HostName: return "hostname";
+    case SettingItem::Gateway: return "gateway";
+    case SettingItem::Netmask: return "netmask";
+    case SettingItem::Ip: return "ip";
+    case SettingItem::Mac: return "mac";
+    case SettingItem::NtpServer: return "ntp_server";
+    }
+    return {};
+}
+
+void appendValueText(std::string &out, const core::ItemAnswer &answer)
+{
+    if (const bool *on = std::get_if<bool>(&answer.value)) {
+        out += *on ? "on" : "off";
+        if (answer.flagByte != FLAG_ON_BYTE && answer.flagByte != FLAG_OFF_BYTE) {
+            out += " (byte ";
+            appendHexByte(out, answer.flagByte);
+            out += ')';
+        }
+    } else if (const core::Text8 *name = std::get_if<core::Text8>(&answer.value)) {
+        out += '"';
+        appendShownText(out, *name);
+        out += '"';
+    } else if (const core::Octets *address = std::get_if<core::Octets>(&answer.value)) {
+        out += core::dottedText(*address);
+    } else if (const core::MacAddress *mac = std::get_if<core::MacAddress>(&answer.value)) {
+        out += core::formatMac(*mac);
+    }
+}
+
+void writeValueJson(JsonWriter &json, const core::ItemAnswer &answer)
+{
+    if (const bool *on = std::get_if<bool>(&answer.value))
+        json.beginObject().key("on").boolean(*on).key("raw").number(answer.flagByte).endObject();
+    else if (const core::Text8 *name = std::get_if<core::Text8>(&answer.value))
+        json.string(*name);
+    else if (const core::Octets *address = std::get_if<core::Octets>(&answer.value))
+        json.string(core::dottedText(*address));
+    else if (const core::MacAddress *mac = std::get_if<core::MacAddress>(&answer.value))
+        json.string(core::formatMac(*mac));
+}
+
+core::ItemAnswer itemOf(const core::UnitSettings &settings, SettingItem item)
+{
+    const auto flag = [item](bool on) { return core::ItemAnswer{item, on, on ? FLAG_ON_BYTE : FLAG_OFF_BYTE}; };
+    switch (item) {
+    case SettingItem::Dhcp: return flag(settings.dhcp);
+    case SettingItem::Ntp: return flag(settings.ntp);
+    case SettingItem::HostName: return {item, settings.hostName};
+    case SettingItem::Gateway: return {item, settings.gateway};
+    case SettingItem::Netmask: return {item, settings.netmask};
+    case SettingItem::Ip: return {item, settings.ip};
+    case SettingItem::Mac: return {item, settings.mac};
+    case SettingItem::NtpServer: return {item, settings.ntpServer};
+    }
+    return {};
+}
+
+} // namespace ctl

@@ -1,0 +1,46 @@
+#pragma once
+// A JSON document written straight into a string, value by value: the writer
+// puts in the commas, the caller the structure. Strings are Latin-1 (every
+// text pellar-ctl reports comes from a unit or is ASCII).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ctl {
+
+class JsonWriter final
+{
+public:
+    explicit JsonWriter(std::string &out)
+        : m_out(out)
+    {
+    }
+
+    JsonWriter &beginObject();
+    JsonWriter &endObject();
+    JsonWriter &beginArray();
+    JsonWriter &endArray();
+    // The next value belongs to this key.
+    JsonWriter &key(std::string_view name);
+
+    JsonWriter &string(std::string_view latin1);
+    JsonWriter &number(std::int64_t value);
+    JsonWriter &boolean(bool value);
+    JsonWriter &null();
+
+private:
+    void beforeValue();
+
+    // Deep enough for every document pellar-ctl writes.
+    static constexpr int MAX_DEPTH = 8;
+
+    std::string &m_out;
+    // Per open object or array: whether a member came already, so the next
+    // one needs a comma.
+    bool m_hasMember[MAX_DEPTH + 1] = {};
+    int m_depth = 0;
+    bool m_afterKey = false;
+};
+
+} // namespace ctl

@@ -1,0 +1,131 @@
+#include "ctl/SetReport.h"
+
+#include "ctl/ItemText.h"
+#include "ctl/JsonWriter.h"
+#include "ctl/ReadingText.h"
+#include "ctl/TextTable.h"
+#include "ctl/UnitAddress.h"
+
+namespace ctl {
+namespace {
+
+bool isChanged(const SettingChanges &changes, SettingItem item)
+{
+    switch (item) {
+    case SettingItem::Dhcp: return changes.dhcp.has_value();
+    case SettingItem::Ntp: return changes.ntp.has_value();
+    case SettingItem::HostName: return changes.hostName.has_value();
+    case SettingItem::Gateway: return changes.gateway.has_value();
+    case SettingItem::Netmask: return changes.netmask.has_value();
+    case SettingItem::Ip: return changes.ip.has_value();
+    case SettingItem::NtpServer: return changes.ntpServer.has_value();
+    case SettingItem::Mac: return false;
+    }
+    return false;
+}
+
+std::string valueText(const core::ItemAnswer &answer)
+{
+    std::string text;
+    appendValueText(text, answer);
+    return text;
+}
+
+std::string changesText(const SetReport &report)
+{
+    TextTable table;
+    for (const SettingItem item : SETTABLE_ITEMS) {
+        if (!isChanged(report.changes, item))
+            continue;
+        const std::string after = valueText(itemOf(*report.sent, item));
+        const std::string before = valueText(*report.before.answer(item));
+        table.addRow(
+            {"  " + std::string(itemLabel(item)), before == after ? after + " (as it was)" : before + " -> " + after});
+    }
+    return table.text();
+}
+
+std::string verificationText(const SetReport &report)
+{
+    const Verification &verification = report.verification;
+    const std::string at = report.verifiedAt.text();
+    switch (verification.status) {
+    case VerificationStatus::Skipped: return "Not verified: " + verification.skipReason + ".\n";
+    case VerificationStatus::Passed: return "Verified at " + at + ": all seven settings read as asked.\n";
+    case VerificationStatus::Differs:
+    case VerificationStatus::Unanswered: break;
+    }
+    TextTable table;
+    for (const SettingItem item : verification.differing)
+        table.addRow({"  " + std::string(itemLabel(item)), "asked " + valueText(itemOf(*report.sent, item))
+                                                               + ", the unit has "
+                                                               + valueText(*verification.reading->answer(item))});
+    for (const SettingItem item : verification.unanswered)
+        table.addRow({"  " + std::string(itemLabel(item)),
+                      "asked " + valueText(itemOf(*report.sent, item)) + ", " + std::string(NO_ANSWER_TEXT)});
+    const std::string found = verification.reading->answeredCount() == 0           ? "no answer"
+                              : verification.status == VerificationStatus::Differs ? "differences"
+                                                                                   : "items without an answer";
+    return "Verification at " + at + " found " + found + ":\n" + table.text();
+}
+
+void writeSettingsJson(JsonWriter &json, const core::UnitSettings &settings)
+{
+    json.beginObject();
+    for (const SettingItem item : SETTABLE_ITEMS) {
+        json.key(itemKey(item));
+        writeValueJson(json, itemOf(settings, item));
+    }
+    json.endObject();
+}
+
+void writeVerificationJson(JsonWriter &json, const SetReport &report)
+{
+    const Verification &verification = report.verification;
+    json.beginObject().key("status").string(statusKey(verification.status));
+    const bool skipped = verification.status == VerificationStatus::Skipped;
+    json.key("address");
+    skipped ? json.null() : json.string(report.verifiedAt.text());
+    json.key("reason");
+    skipped ? json.string(verification.skipReason) : json.null();
+    json.key("read");
+    verification.reading ? writeReadingJson(json, *verification.reading) : void(json.null());
+    json.key("differing");
+    writeItemKeysJson(json, verification.differing);
+    json.key("unanswered");
+    writeItemKeysJson(json, verification.unanswered);
+    json.endObject();
+}
+
+} // namespace
+
+std::string setReportText(const SetReport &report)
+{
+    std::string text = unitHeading(report.address, report.heardOn) + '\n';
+    if (!report.sent)
+        return text + readingTable(report.before) + "Nothing sent: " + itemLabelsText(report.unanswered)
+               + " did not answer, and the setting messages would have carried blanks in their place.\n";
+    return text + "Changed:\n" + changesText(report) + "Sent the seven setting messages.\n" + verificationText(report);
+}
+
+std::string setReportJson(const SetReport &report)
+{
+    std::string out;
+    JsonWriter json(out);
+    json.beginObject().key("address").string(report.address.text());
+    json.key("interface");
+    report.heardOn == 0 ? json.null() : json.string(interfaceText(report.heardOn));
+    json.key("before");
+    writeReadingJson(json, report.before);
+    json.key("unanswered");
+    writeItemKeysJson(json, report.unanswered);
+    json.key("sent").boolean(report.sent.has_value());
+    json.key("asked");
+    report.sent ? writeSettingsJson(json, *report.sent) : void(json.null());
+    json.key("verification");
+    report.sent ? writeVerificationJson(json, report) : void(json.null());
+    json.endObject();
+    return out + '\n';
+}
+
+} // namespace ctl

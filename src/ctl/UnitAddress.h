@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/message/Ipv4.h"
+
+#include <string>
+
+namespace ctl {
+
+// The unit's ADDRESS as a number: dotted text as it stands, anything else
+// looked up by the resolver, as the program looks up its targets. Raises
+// the program's socket texts when the lookup fails.
+core::Ipv4Address resolveUnitAddress(const std::string &text);
+
+// The interface's name, or "" for 0 (not known).
+std::string interfaceText(unsigned index);
+
+} // namespace ctl

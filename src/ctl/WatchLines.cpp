@@ -1,0 +1,201 @@
+#include "ctl/WatchLines.h"
+
+#include "core/message/CodeNames.h"
+#include "core/net/NetworkInterfaces.h"
+#include "core/session/UnitSettings.h"
+#include "ctl/ItemText.h"
+#include "ctl/JsonWriter.h"
+#include "ctl/TextEncoding.h"
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+
+namespace ctl {
+namespace {
+
+constexpr std::size_t ENDPOINT_WIDTH = 21; // 255.255.255.255:65535
+constexpr std::size_t INTERFACE_WIDTH = 8;
+constexpr std::size_t CODE_WIDTH = 10; // NTP SERVER
+constexpr const char *COLUMN_GAP = "  ";
+constexpr int MS_PER_SECOND = 1000;
+constexpr int SECONDS_PER_MINUTE = 60;
+constexpr int MINUTES_PER_HOUR = 60;
+
+void appendNumber(std::string &out, std::uint64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void appendDotted(std::string &out, core::Ipv4Address address)
+{
+    const core::Octets octets = address.octets();
+    for (std::size_t index = 0; index < octets.size(); ++index) {
+        if (index > 0)
+            out += core::OCTET_SEPARATOR;
+        appendNumber(out, octets[index]);
+    }
+}
+
+// Fills the column that began at columnStart with blanks to its width.
+void padTo(std::string &out, std::size_t columnStart, std::size_t width)
+{
+    const std::size_t used = out.size() - columnStart;
+    out.append(used < width ? width - used : 0, ' ');
+}
+
+void appendHex(std::string &out, std::span<const std::uint8_t> bytes)
+{
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        if (index > 0)
+            out += ' ';
+        appendHexByte(out, bytes[index]);
+    }
+}
+
+// What a message says beyond its code: a discovery answer's unit name, an
+// item's value, or nothing (a query, a code no unit uses).
+struct Decoded {
+    bool isDiscovery = false;
+    core::Text8 unitName;
+    std::optional<core::ItemAnswer> item;
+};
+
+Decoded decode(const core::ReceiveBuffer &buffer)
+{
+    Decoded decoded;
+    if (buffer.code() == core::MSG_DISCOVER) {
+        decoded.isDiscovery = true;
+        decoded.unitName = buffer.unitName();
+    } else {
+        decoded.item = core::decodeAnswer(buffer);
+    }
+    return decoded;
+}
+
+} // namespace
+
+WatchLines::WatchLines(OutputFormat format)
+    : m_format(format)
+{
+    for (std::size_t code = 0; code < m_codeNames.size(); ++code)
+        m_codeNames[code] = core::codeName(std::uint8_t(code));
+}
+
+const std::string &WatchLines::interfaceName(unsigned index)
+{
+    if (index >= m_interfaceNames.size())
+        m_interfaceNames.resize(index + 1);
+    std::string &name = m_interfaceNames[index];
+    if (name.empty())
+        name = index == 0 ? "-" : core::interfaceName(index);
+    return name;
+}
+
+void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_point time)
+{
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const std::int64_t second = sinceEpoch / MS_PER_SECOND;
+    if (second != m_cachedSecond) {
+        const std::time_t seconds = std::time_t(second);
+        std::tm local{};
+        ::localtime_r(&seconds, &local);
+        char text[32];
+        const char *pattern = m_format == OutputFormat::Json ? "%Y-%m-%dT%H:%M:%S" : "%H:%M:%S";
+        m_secondText.assign(text, std::strftime(text, sizeof text, pattern, &local));
+        const long offsetMinutes = local.tm_gmtoff / SECONDS_PER_MINUTE;
+        const long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', absolute / MINUTES_PER_HOUR,
+                      absolute % MINUTES_PER_HOUR);
+        m_zoneText = text;
+        m_cachedSecond = second;
+    }
+    out += m_secondText;
+    const int millis = int(sinceEpoch % MS_PER_SECOND);
+    out += '.';
+    out += char('0' + millis / 100);
+    out += char('0' + millis / 10 % 10);
+    out += char('0' + millis % 10);
+    if (m_format == OutputFormat::Json)
+        out += m_zoneText;
+}
+
+bool WatchLines::append(std::string &out, const core::ReceivedDatagram &datagram)
+{
+    if (datagram.bytes.empty() || datagram.bytes.front() != core::OPEN_BRACE)
+        return false;
+    if (m_format == OutputFormat::Json)
+        appendJsonLine(out, datagram);
+    else
+        appendPeopleLine(out, datagram);
+    return true;
+}
+
+void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram &datagram)
+{
+    const core::ReceiveBuffer buffer(datagram.bytes);
+    appendTime(out, datagram.arrivalTime);
+    out += COLUMN_GAP;
+    const std::size_t endpointStart = out.size();
+    appendDotted(out, datagram.senderAddress);
+    out += ':';
+    appendNumber(out, datagram.senderPort);
+    padTo(out, endpointStart, ENDPOINT_WIDTH);
+    out += COLUMN_GAP;
+    const std::size_t interfaceStart = out.size();
+    out += interfaceName(datagram.arrivalInterface);
+    padTo(out, interfaceStart, INTERFACE_WIDTH);
+    out += COLUMN_GAP;
+    const std::size_t codeStart = out.size();
+    out += m_codeNames[buffer.code()];
+    const Decoded decoded = decode(buffer);
+    if (decoded.isDiscovery || decoded.item) {
+        padTo(out, codeStart, CODE_WIDTH);
+        out += COLUMN_GAP;
+        if (decoded.isDiscovery) {
+            out += '"';
+            appendShownText(out, decoded.unitName);
+            out += '"';
+        } else {
+            appendValueText(out, *decoded.item);
+        }
+    }
+    out += '\n';
+}
+
+void WatchLines::appendJsonLine(std::string &out, const core::ReceivedDatagram &datagram)
+{
+    const core::ReceiveBuffer buffer(datagram.bytes);
+    out += "{\"time\":\"";
+    appendTime(out, datagram.arrivalTime);
+    out += "\",\"from\":\"";
+    appendDotted(out, datagram.senderAddress);
+    out += "\",\"port\":";
+    appendNumber(out, datagram.senderPort);
+    out += ",\"interface\":";
+    if (datagram.arrivalInterface == 0)
+        out += "null";
+    else
+        appendJsonString(out, interfaceName(datagram.arrivalInterface));
+    out += ",\"code\":";
+    appendNumber(out, buffer.code());
+    out += ",\"name\":\"";
+    out += m_codeNames[buffer.code()];
+    out += "\",\"value\":";
+    const Decoded decoded = decode(buffer);
+    if (decoded.isDiscovery) {
+        appendJsonString(out, decoded.unitName);
+    } else if (decoded.item) {
+        JsonWriter json(out);
+        writeValueJson(json, *decoded.item);
+    } else {
+        out += "null";
+    }
+    out += ",\"bytes\":\"";
+    appendHex(out, datagram.bytes);
+    out += "\"}\n";
+}
+
+} // namespace ctl

@@ -1,0 +1,44 @@
+#pragma once
+// One line per unit message for `watch`: the local time with milliseconds,
+// the sender's address and port, the interface, the code's name and the
+// decoded value; for people in fixed columns, for JSON as one object. Made
+// straight into the caller's buffer, with the texts that repeat (code names,
+// interface names, the time up to the second) made once, so that watching
+// keeps up with a flood.
+
+#include "core/net/ReceivedDatagram.h"
+#include "ctl/CommandLine.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ctl {
+
+class WatchLines final
+{
+public:
+    explicit WatchLines(OutputFormat format);
+
+    // Appends the datagram's line, "\n" included; false, with nothing
+    // appended, when it is no unit message.
+    bool append(std::string &out, const core::ReceivedDatagram &datagram);
+
+private:
+    void appendTime(std::string &out, std::chrono::system_clock::time_point time);
+    const std::string &interfaceName(unsigned index);
+    void appendPeopleLine(std::string &out, const core::ReceivedDatagram &datagram);
+    void appendJsonLine(std::string &out, const core::ReceivedDatagram &datagram);
+
+    const OutputFormat m_format;
+    std::array<std::string, 256> m_codeNames;
+    std::vector<std::string> m_interfaceNames; // by index; empty: not looked up yet
+    // The time text up to the second, for the second it was made for.
+    std::int64_t m_cachedSecond = -1;
+    std::string m_secondText;
+    std::string m_zoneText; // "+01:00", for JSON
+};
+
+} // namespace ctl

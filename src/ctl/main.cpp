@@ -1,0 +1,64 @@
+// pellar-ctl: the command line's start. The command line is read before the
+// application object exists, so that a bad one sends nothing; then each
+// command runs on the core, and a socket failure ends it with its text.
+
+#include "core/net/LinkError.h"
+#include "core/session/UnitSession.h"
+#include "ctl/CommandLine.h"
+#include "ctl/DiscoverCommand.h"
+#include "ctl/DoctorCommand.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/Failure.h"
+#include "ctl/GetCommand.h"
+#include "ctl/SetCommand.h"
+#include "ctl/StandardOutput.h"
+#include "ctl/WatchCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+int runCommand(const ctl::Invocation &invocation)
+{
+    using ctl::Command;
+    switch (invocation.command) {
+    case Command::Watch: return ctl::runWatch(invocation);
+    case Command::Doctor: return ctl::runDoctor(invocation);
+    case Command::Discover:
+    case Command::Get:
+    case Command::Set: break;
+    }
+    core::UnitSession session;
+    switch (invocation.command) {
+    case Command::Discover: return ctl::runDiscover(invocation, session);
+    case Command::Get: return ctl::runGet(invocation, session);
+    default: return ctl::runSet(invocation, session);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ctl::CommandLineResult commandLine;
+    try {
+        commandLine = ctl::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const ctl::UsageError &error) {
+        ctl::complain(error.what());
+        std::fputs("Try 'pellar-ctl --help'.\n", stderr);
+        return ctl::EXIT_BAD_ARGUMENTS;
+    }
+    if (const std::string *reply = std::get_if<std::string>(&commandLine)) {
+        ctl::writeStandardOutput(*reply);
+        return ctl::EXIT_DONE;
+    }
+
+    QCoreApplication app(argc, argv);
+    try {
+        return runCommand(std::get<ctl::Invocation>(commandLine));
+    } catch (const core::LinkError &failure) {
+        return ctl::reportSocketFailure(failure);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the real build/pellar-ctl as a child process, as a script would.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+inline constexpr int CTL_WAIT_MS = 20000;
+
+inline QString ctlPath()
+{
+    return qEnvironmentVariable("PELLAR_BUILD_DIR") + QStringLiteral("/pellar-ctl");
+}
+
+struct CtlResult {
+    int exitCode = -1; // -1: it crashed or did not end in time
+    QByteArray output;
+    QByteArray errors;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(output).object(); }
+    // For QVERIFY2: what it printed.
+    QByteArray said() const { return "exit " + QByteArray::number(exitCode) + "\n" + output + errors; }
+};
+
+inline CtlResult runCtl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(ctlPath(), arguments);
+    CtlResult result;
+    if (!process.waitForFinished(CTL_WAIT_MS)) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process.exitCode();
+    }
+    result.output = process.readAllStandardOutput();
+    result.errors = process.readAllStandardError();
+    return result;
+}

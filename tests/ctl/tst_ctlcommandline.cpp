@@ -1,0 +1,204 @@
+// pellar-ctl's command line on its own: what each accepted line asks for,
+// and why a refused one is refused. That a refused line sends nothing is
+// tst_ctlarguments' business.
+
+#include "ctl/CommandLine.h"
+
+#include <QTest>
+
+using namespace ctl;
+
+namespace {
+
+QStringList arguments(std::initializer_list<const char *> words)
+{
+    QStringList list;
+    for (const char *word : words)
+        list << QString::fromUtf8(word);
+    return list;
+}
+
+std::vector<std::string> toStd(const QStringList &list)
+{
+    std::vector<std::string> words;
+    for (const QString &word : list)
+        words.push_back(word.toStdString());
+    return words;
+}
+
+// An invocation as text, so that a table row can say what it expects.
+QString describe(const Invocation &invocation)
+{
+    const char *commands[] = {"discover", "get", "set", "watch", "doctor"};
+    const char *formats[] = {"people", "json", "csv"};
+    QStringList parts{QString::fromLatin1(commands[int(invocation.command)]),
+                      QString::fromLatin1(formats[int(invocation.format)]),
+                      QStringLiteral("wait=%1").arg(invocation.wait.count())};
+    if (!invocation.address.empty())
+        parts << QString::fromStdString(invocation.address);
+    const SettingChanges &changes = invocation.changes;
+    const auto flag = [&](const char *name, const std::optional<bool> &value) {
+        if (value)
+            parts << QStringLiteral("%1=%2").arg(QLatin1String(name), *value ? "on" : "off");
+    };
+    const auto address = [&](const char *name, const std::optional<core::Octets> &value) {
+        if (value)
+            parts << QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromStdString(core::dottedText(*value)));
+    };
+    flag("dhcp", changes.dhcp);
+    flag("ntp", changes.ntp);
+    if (changes.hostName)
+        parts << QStringLiteral("hostname=")
+                     + QString::fromLatin1(QByteArray::fromStdString(*changes.hostName).toHex());
+    address("ip", changes.ip);
+    address("netmask", changes.netmask);
+    address("gateway", changes.gateway);
+    address("ntp-server", changes.ntpServer);
+    if (!invocation.verify)
+        parts << QStringLiteral("no-verify");
+    return parts.join(u' ');
+}
+
+} // namespace
+
+class TestCtlCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void helpAndVersion_data();
+    void helpAndVersion();
+};
+
+void TestCtlCommandLine::accepted_data()
+{
+    QTest::addColumn<QStringList>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("discover") << arguments({"discover"}) << "discover people wait=1000";
+    QTest::newRow("discover, a fraction of a second as JSON")
+        << arguments({"discover", "--wait", "0.25", "--json"}) << "discover json wait=250";
+    QTest::newRow("discover --wait=2 --csv")
+        << arguments({"discover", "--wait=2", "--csv"}) << "discover csv wait=2000";
+    QTest::newRow("discover --wait 0") << arguments({"discover", "--wait", "0"}) << "discover people wait=0";
+    QTest::newRow("get a dotted address") << arguments({"get", "10.0.1.5"}) << "get people wait=1000 10.0.1.5";
+    QTest::newRow("get a host name, options first")
+        << arguments({"get", "--timeout", "3", "--json", "unit-7.example"}) << "get json wait=3000 unit-7.example";
+    QTest::newRow("set one value") << arguments({"set", "10.0.1.5", "--ntp", "off"})
+                                   << "set people wait=1000 10.0.1.5 ntp=off";
+    QTest::newRow("set every value")
+        << arguments({"set", "10.0.1.5", "--dhcp=on", "--ntp", "on", "--hostname", "camera-12", "--ip", "10.0.1.6",
+                      "--netmask", "255.255.255.0", "--gateway", "10.0.1.254", "--ntp-server", "10.0.1.1",
+                      "--no-verify", "--timeout", "0.5", "--json"})
+        << "set json wait=500 10.0.1.5 dhcp=on ntp=on hostname=63616d6572612d3132 ip=10.0.1.6 "
+           "netmask=255.255.255.0 gateway=10.0.1.254 ntp-server=10.0.1.1 no-verify";
+    QTest::newRow("set a Latin-1 host name typed in UTF-8")
+        << arguments({"set", "10.0.1.5", "--hostname", "Grüße"}) << "set people wait=1000 10.0.1.5 hostname=4772fcdf65";
+    QTest::newRow("set a host name of 12 characters")
+        << arguments({"set", "10.0.1.5", "--hostname", "ABCDEFGHIJKL"})
+        << "set people wait=1000 10.0.1.5 hostname=4142434445464748494a4b4c";
+    QTest::newRow("set an empty host name")
+        << arguments({"set", "10.0.1.5", "--hostname", ""}) << "set people wait=1000 10.0.1.5 hostname=";
+    QTest::newRow("an ADDRESS after --") << arguments({"get", "--", "unit7"}) << "get people wait=1000 unit7";
+    QTest::newRow("watch as JSON") << arguments({"watch", "--json"}) << "watch json wait=1000";
+    QTest::newRow("doctor") << arguments({"doctor"}) << "doctor people wait=1000";
+}
+
+void TestCtlCommandLine::accepted()
+{
+    QFETCH(QStringList, line);
+    QFETCH(QString, expected);
+    const CommandLineResult result = parseCommandLine(toStd(line));
+    const Invocation *invocation = std::get_if<Invocation>(&result);
+    QVERIFY(invocation);
+    QCOMPARE(describe(*invocation), expected);
+}
+
+void TestCtlCommandLine::refused_data()
+{
+    QTest::addColumn<QStringList>("line");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("nothing") << QStringList{} << "no command given";
+    QTest::newRow("unknown command") << arguments({"find"}) << "no command \"find\"";
+    QTest::newRow("an option before the command") << arguments({"--json", "discover"}) << "the command comes first";
+    QTest::newRow("get without ADDRESS") << arguments({"get"}) << "wants the ADDRESS";
+    QTest::newRow("get two addresses") << arguments({"get", "10.0.0.1", "10.0.0.2"}) << "takes one ADDRESS";
+    QTest::newRow("octet above 255") << arguments({"get", "300.1.1.1"}) << "\"300.1.1.1\" is no IPv4 address";
+    QTest::newRow("three octets") << arguments({"get", "10.1.2"}) << "\"10.1.2\" is no IPv4 address";
+    QTest::newRow("five octets") << arguments({"get", "1.2.3.4.5"}) << "is no IPv4 address";
+    QTest::newRow("a point at the end") << arguments({"get", "1.2.3.4."}) << "is no IPv4 address";
+    QTest::newRow("a blank in the address") << arguments({"get", "10.0.0.1 "}) << "neither a dotted IPv4 address nor";
+    QTest::newRow("no host name") << arguments({"get", "unit 7"}) << "neither a dotted IPv4 address nor";
+    QTest::newRow("discover takes no ADDRESS") << arguments({"discover", "10.0.0.1"}) << "discover takes no ADDRESS";
+    QTest::newRow("discover takes no --timeout") << arguments({"discover", "--timeout", "1"}) << "takes no --timeout";
+    QTest::newRow("watch takes no --csv") << arguments({"watch", "--csv"}) << "watch takes no --csv";
+    QTest::newRow("doctor takes no --json") << arguments({"doctor", "--json"}) << "doctor takes no --json";
+    QTest::newRow("--json and --csv") << arguments({"discover", "--json", "--csv"}) << "exclude each other";
+    QTest::newRow("negative wait") << arguments({"discover", "--wait", "-1"}) << "--wait wants a number of seconds";
+    QTest::newRow("wait not a number") << arguments({"discover", "--wait", "soon"}) << "--wait wants";
+    QTest::newRow("wait beyond a day") << arguments({"discover", "--wait", "1e9"}) << "--wait wants";
+    QTest::newRow("wait without value") << arguments({"discover", "--wait"}) << "--wait wants a value";
+    QTest::newRow("timeout nan") << arguments({"get", "10.0.0.1", "--timeout", "nan"}) << "--timeout wants";
+    QTest::newRow("unknown option") << arguments({"discover", "--colour"}) << "unknown option --colour";
+    QTest::newRow("a flag with a value") << arguments({"set", "10.0.0.1", "--ntp", "on", "--no-verify=yes"})
+                                         << "--no-verify takes no value";
+    QTest::newRow("set without a change") << arguments({"set", "10.0.0.1"}) << "at least one value";
+    QTest::newRow("set --no-verify alone") << arguments({"set", "10.0.0.1", "--no-verify"}) << "at least one value";
+    QTest::newRow("DHCP yes") << arguments({"set", "10.0.0.1", "--dhcp", "yes"}) << "--dhcp wants on or off";
+    QTest::newRow("NTP ON") << arguments({"set", "10.0.0.1", "--ntp", "ON"}) << "--ntp wants on or off";
+    QTest::newRow("IP of three octets") << arguments({"set", "10.0.0.1", "--ip", "10.0.7"})
+                                        << "--ip wants a dotted IPv4 address";
+    QTest::newRow("netmask above 255") << arguments({"set", "10.0.0.1", "--netmask", "255.255.256.0"})
+                                       << "--netmask wants a dotted";
+    QTest::newRow("gateway as a name") << arguments({"set", "10.0.0.1", "--gateway", "router"})
+                                       << "--gateway wants a dotted";
+    QTest::newRow("empty NTP server") << arguments({"set", "10.0.0.1", "--ntp-server="})
+                                      << "--ntp-server wants a dotted";
+    QTest::newRow("host name of 13") << arguments({"set", "10.0.0.1", "--hostname", "ABCDEFGHIJKLM"})
+                                     << "at most 12 characters";
+    QTest::newRow("host name beyond Latin-1")
+        << arguments({"set", "10.0.0.1", "--hostname", "Łódź"}) << "only characters of Latin-1";
+    QTest::newRow("an option twice") << arguments({"set", "10.0.0.1", "--ip", "10.0.0.2", "--ip", "10.0.0.3"})
+                                     << "--ip is given twice";
+}
+
+void TestCtlCommandLine::refused()
+{
+    QFETCH(QStringList, line);
+    QFETCH(QString, complaint);
+    try {
+        parseCommandLine(toStd(line));
+        QFAIL("accepted");
+    } catch (const UsageError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(complaint), error.what());
+    }
+}
+
+void TestCtlCommandLine::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("line");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("--help") << arguments({"--help"}) << "Usage: pellar-ctl COMMAND";
+    QTest::newRow("-h after a command") << arguments({"set", "-h"}) << "Usage: pellar-ctl COMMAND";
+    QTest::newRow("help wins over a bad line") << arguments({"get", "300.1.1.1", "--help"}) << "Usage: pellar-ctl";
+    QTest::newRow("--version") << arguments({"--version"}) << "pellar-ctl " PELLAR_VERSION "\n";
+}
+
+void TestCtlCommandLine::helpAndVersion()
+{
+    QFETCH(QStringList, line);
+    QFETCH(QString, start);
+    const CommandLineResult result = parseCommandLine(toStd(line));
+    const std::string *text = std::get_if<std::string>(&result);
+    QVERIFY(text);
+    QVERIFY2(QString::fromStdString(*text).startsWith(start), text->c_str());
+}
+
+QTEST_GUILESS_MAIN(TestCtlCommandLine)
+#include "tst_ctlcommandline.moc"

@@ -1,0 +1,192 @@
+// pellar-ctl on the two LANs of scripts/two-lans: discovery lists every unit
+// with the interface it answered on, and a reading or a setting reaches its
+// unit through that interface alone, a unit on a foreign subnet included.
+// Runs once per unit set.
+
+#include "CtlRun.h"
+#include "LanFixture.h"
+#include "TestBytes.h"
+#include "UnitLog.h"
+#include "core/session/UnitSettings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace lantest;
+
+namespace {
+
+constexpr int QUERIES = 8;
+const QString DISCOVERY_HEX = QStringLiteral("7B C8 7D");
+
+// The unit's values as its simulator keeps them (it runs one unit: unit1).
+QHash<QString, QString> unitState(const QString &unitId)
+{
+    QHash<QString, QString> state;
+    QFile file(qEnvironmentVariable(("UNIT_" + unitId.toUpper() + "_STATE").toLatin1().constData()));
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line);
+        if (text.startsWith(QLatin1String("unit1.")))
+            state.insert(text.section(u'=', 0, 0).mid(6), text.section(u'=', 1));
+    }
+    return state;
+}
+
+core::Octets octets(const QString &dotted)
+{
+    return core::parseDotted(dotted.toStdString()).value_or(core::Octets{});
+}
+
+// What the unit holds, as a reading would give it (its names are ASCII).
+core::UnitSettings heldSettings(const QString &unitId)
+{
+    const QHash<QString, QString> state = unitState(unitId);
+    core::UnitSettings settings;
+    settings.dhcp = state.value("dhcp") == QLatin1String("on");
+    settings.ntp = state.value("ntp") == QLatin1String("on");
+    settings.hostName = state.value("hostname").toStdString();
+    settings.ip = octets(state.value("ip"));
+    settings.netmask = octets(state.value("netmask"));
+    settings.gateway = octets(state.value("gateway"));
+    settings.ntpServer = octets(state.value("ntp_server"));
+    return settings;
+}
+
+} // namespace
+
+class TestCtlLans final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void discoverListsEveryUnitOnce();
+    void doctorSeesBothLans();
+    void setReachesTheUnitThroughItsInterface_data();
+    void setReachesTheUnitThroughItsInterface();
+
+private:
+    std::map<QString, std::unique_ptr<UnitLog>> m_logs;
+};
+
+void TestCtlLans::init()
+{
+    QVERIFY2(!unitsOnTheLans().empty(), "no units; run under scripts/two-lans");
+    for (const LanUnit &each : unitsOnTheLans())
+        m_logs[each.id] = std::make_unique<UnitLog>(each.id);
+}
+
+void TestCtlLans::cleanup()
+{
+    m_logs.clear();
+}
+
+void TestCtlLans::discoverListsEveryUnitOnce()
+{
+    const CtlResult result = runCtl({"discover", "--json"});
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    QStringList listed;
+    for (const QJsonValue &unit : result.json().value("units").toArray()) {
+        const QJsonObject fields = unit.toObject();
+        listed << QStringList{fields.value("address").toString(), fields.value("interface").toString(),
+                              fields.value("name").toString()}
+                      .join(u' ');
+    }
+    listed.sort();
+    QStringList expected;
+    for (const LanUnit &each : unitsOnTheLans())
+        expected << QString::fromStdString(each.address + ' ' + each.interface) + " UNIT-" + each.id.toUpper();
+    expected.sort();
+    QCOMPARE(listed, expected);
+}
+
+void TestCtlLans::doctorSeesBothLans()
+{
+    const CtlResult result = runCtl({"doctor"});
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    const QString report = QString::fromUtf8(result.output);
+    const QString lanA = QString::fromStdString(lanInterface('a'));
+    const QString lanB = QString::fromStdString(lanInterface('b'));
+    for (const QString &finding :
+         {QStringLiteral("Port 33333: free"), "  " + lanA + " up\n", "  " + lanB + " up\n",
+          "route: broadcast 255.255.255.255 dev " + lanA, "route: broadcast 255.255.255.255 dev " + lanB,
+          "7B C8 7D to 255.255.255.255:33334 through " + lanA + ", " + lanB,
+          QStringLiteral("Answers within 1000 ms: %1 units").arg(unitsOnTheLans().size())})
+        QVERIFY2(report.contains(finding), qPrintable(finding + "\n" + report));
+    for (const LanUnit &each : unitsOnTheLans())
+        QVERIFY2(report.contains(QString::fromStdString(each.address) + ":33334"), qPrintable(report));
+}
+
+void TestCtlLans::setReachesTheUnitThroughItsInterface_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("options");
+
+    if (unitSet() == QLatin1String("default")) {
+        QTest::newRow("10.0.2.7 on LAN B") << "10.0.2.7" << QStringList{"--hostname", "lan-b7"};
+        QTest::newRow("192.168.0.100, a foreign subnet on LAN B") << "192.168.0.100" << QStringList{"--ntp", "off"};
+        QTest::newRow("10.0.1.5 on LAN A, the default route's") << "10.0.1.5" << QStringList{"--gateway", "10.0.1.253"};
+    } else {
+        // Both units answer; the one heard first is set, through its LAN.
+        QTest::newRow("10.0.9.9 on both LANs") << "10.0.9.9" << QStringList{"--hostname", "first-heard"};
+    }
+}
+
+void TestCtlLans::setReachesTheUnitThroughItsInterface()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, options);
+    for (auto &[id, log] : m_logs)
+        log->received();
+
+    const CtlResult result = runCtl(QStringList{"set", address, "--json"} + options);
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    const QJsonObject report = result.json();
+    QCOMPARE(report.value("verification").toObject().value("status").toString(), QStringLiteral("passed"));
+    const std::string interface = report.value("interface").toString().toStdString();
+    LanUnit target;
+    for (const LanUnit &each : unitsOnTheLans())
+        if (each.address == address.toStdString() && each.interface == interface)
+            target = each;
+    QVERIFY2(!target.id.isEmpty(), result.said());
+
+    const core::UnitSettings expected = heldSettings(target.id);
+    QStringList settingHex;
+    for (const core::SettingMessage &message : core::settingMessages(expected))
+        settingHex << QString::fromLatin1(toHex(message.bytes));
+    for (const LanUnit &each : unitsOnTheLans()) {
+        QStringList heard;
+        for (const Received &datagram : m_logs[each.id]->received())
+            if (datagram.hex != DISCOVERY_HEX)
+                heard << datagram.hex;
+        if (each.interface != target.interface) {
+            // The other LAN hears the discovery and nothing else.
+            QVERIFY2(heard.isEmpty(), qPrintable(each.id + ": " + heard.join(u',')));
+        } else if (each.id != target.id) {
+            // A unit beside it hears the broadcast settings, not the queries.
+            QCOMPARE(heard, settingHex);
+        } else {
+            // Eight queries, the seven settings, and the eight of the check.
+            QCOMPARE(heard.mid(QUERIES, settingHex.size()), settingHex);
+            QCOMPARE(heard.size(), QUERIES + settingHex.size() + QUERIES);
+        }
+    }
+    // What was asked is what the unit holds now.
+    const QJsonObject asked = report.value("asked").toObject();
+    QCOMPARE(asked.value("hostname").toString().toStdString(), expected.hostName);
+    QCOMPARE(asked.value("ntp").toObject().value("on").toBool(), expected.ntp);
+    QCOMPARE(asked.value("gateway").toString().toStdString(), core::dottedText(expected.gateway));
+}
+
+QTEST_GUILESS_MAIN(TestCtlLans)
+#include "tst_ctllans.moc"

@@ -1,0 +1,630 @@
+// The real pellar-ctl against simulated units in the private network: it
+// lists, reads, sets and watches them as a script would, and every message
+// it sends is checked where the units receive it.
+
+#include "CtlRun.h"
+#include "SimFixture.h"
+#include "SimTraffic.h"
+#include "TestBytes.h"
+#include "UdpPeer.h"
+#include "UnitPortListener.h"
+#include "core/session/UnitSettings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+using namespace simtest;
+
+namespace {
+
+using Change = std::function<void(core::UnitSettings &)>;
+
+const QString BIND_TEXT
+    = QStringLiteral("Socket konnte nicht gebunden werden. Adresse und Port werden bereits benutzt.");
+const QString BROADCAST_TEXT = QStringLiteral("255.255.255.255");
+// The codes of the seven setting messages, as the simulator's log shows them.
+const QSet<QString> SETTING_CODES{"01", "02", "03", "0A", "0B", "0C", "0E"};
+// Sent 100 ms apart; the simulator stamps them after its own scheduling.
+constexpr int SETTING_GAP_LOWER_BOUND_MS = 90;
+const QStringList ITEM_KEYS{"dhcp", "ntp", "hostname", "ip", "netmask", "gateway", "ntp_server", "mac"};
+
+// Unit k of the simulator as it starts (see unit-sim --help).
+core::UnitSettings startSettings(int unit)
+{
+    core::UnitSettings settings;
+    settings.dhcp = false;
+    settings.ntp = true;
+    settings.hostName = "unit" + std::to_string(unit);
+    settings.ip = {127, 0, 0, std::uint8_t(unit + 1)};
+    settings.netmask = {255, 0, 0, 0};
+    settings.gateway = {127, 0, 0, 1};
+    settings.ntpServer = {127, 0, 0, 1};
+    return settings;
+}
+
+// One unit's keys from the state file, without the "unit<k>." prefix.
+QHash<QString, QString> unitState(const QString &stateFile, int unit)
+{
+    QHash<QString, QString> state;
+    const QString prefix = QStringLiteral("unit%1.").arg(unit);
+    const QHash<QString, QString> all = readState(stateFile);
+    for (auto entry = all.begin(); entry != all.end(); ++entry)
+        if (entry.key().startsWith(prefix))
+            state.insert(entry.key().mid(prefix.size()), entry.value());
+    return state;
+}
+
+// A JSON value of a reading as the state file writes it.
+QString stateText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject().value(QStringLiteral("on")).toBool() ? QStringLiteral("on") : QStringLiteral("off");
+    return value.toString();
+}
+
+// Eight-bit text as the state file writes it: \xNN outside printable ASCII.
+QString stateEscaped(const core::Text8 &text)
+{
+    QString escaped;
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte > 0x7E || character == '\\' || character == '"')
+            escaped += QStringLiteral("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+        else
+            escaped += QLatin1Char(character);
+    }
+    return escaped;
+}
+
+QStringList texts(const QJsonArray &array)
+{
+    QStringList list;
+    for (const QJsonValue &value : array)
+        list << value.toString();
+    return list;
+}
+
+// The setting messages among what the simulator received, in order.
+QList<Received> settingMessages(const QList<Received> &received)
+{
+    QList<Received> settings;
+    for (const Received &datagram : received)
+        if (SETTING_CODES.contains(datagram.hex.section(u' ', 1, 1)))
+            settings << datagram;
+    return settings;
+}
+
+QByteArray stopAndTakeOutput(SimProcess &sim)
+{
+    sim.stop(SIGTERM);
+    return sim.output().toLatin1();
+}
+
+// pellar-ctl watch running in the background.
+class Watcher final
+{
+public:
+    explicit Watcher(const QStringList &arguments) { m_process.start(ctlPath(), QStringList{"watch"} + arguments); }
+    ~Watcher()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool listening()
+    {
+        QFile table(QStringLiteral("/proc/%1/net/udp").arg(m_process.processId()));
+        return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
+    }
+    QList<QByteArray> lines()
+    {
+        m_output += m_process.readAllStandardOutput();
+        QList<QByteArray> lines = m_output.split('\n');
+        lines.removeLast(); // after the last line break: an unfinished line, or nothing
+        return lines;
+    }
+    // Signals it and waits for its end: the exit code, -1 when it did not end.
+    int stop(int signal)
+    {
+        ::kill(pid_t(m_process.processId()), signal);
+        if (!m_process.waitForFinished(CTL_WAIT_MS) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestCtlUnits final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void discoverListsEachUnitOnce_data();
+    void discoverListsEachUnitOnce();
+    void discoverWithoutUnits();
+    void getReadsWhatTheUnitHolds_data();
+    void getReadsWhatTheUnitHolds();
+    void getTakesAnswersFromTheUnitOnly();
+    void setChangesOnlyWhatIsGiven_data();
+    void setChangesOnlyWhatIsGiven();
+    void setRefusesAfterAnIncompleteReading_data();
+    void setRefusesAfterAnIncompleteReading();
+    void verification_data();
+    void verification();
+    void watchJsonCarriesEveryMessage();
+    void watchForPeople();
+    void heldPortIsASocketFailure_data();
+    void heldPortIsASocketFailure();
+    void doctor_data();
+    void doctor();
+};
+
+void TestCtlUnits::initTestCase()
+{
+    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
+    QVERIFY2(QFile::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing"));
+}
+
+void TestCtlUnits::discoverListsEachUnitOnce_data()
+{
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("for people") << QString();
+    QTest::newRow("JSON") << "--json";
+    QTest::newRow("CSV") << "--csv";
+}
+
+void TestCtlUnits::discoverListsEachUnitOnce()
+{
+    QFETCH(QString, format);
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "5"}));
+    QStringList arguments{"discover", "--wait", "0.5"};
+    if (!format.isEmpty())
+        arguments << format;
+
+    const CtlResult result = runCtl(arguments);
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    // "address port interface name" per listed unit.
+    QStringList listed;
+    if (format == QLatin1String("--json")) {
+        for (const QJsonValue &unit : result.json().value(QStringLiteral("units")).toArray()) {
+            const QJsonObject fields = unit.toObject();
+            listed << QStringList{fields.value("address").toString(),
+                                  QString::number(fields.value("source_port").toInt()),
+                                  fields.value("interface").toString(), fields.value("name").toString()}
+                          .join(u' ');
+        }
+    } else {
+        const QList<QByteArray> lines = result.output.split('\n');
+        const QByteArray header
+            = format.isEmpty() ? "ADDRESS    PORT   INTERFACE  NAME" : "address,source_port,interface,name\r";
+        QCOMPARE(lines.first(), header);
+        for (const QByteArray &line : lines.mid(1, lines.size() - 2))
+            listed << QString::fromUtf8(format.isEmpty() ? line.simplified() : line.trimmed().replace(',', ' '));
+        QCOMPARE(lines.last(), QByteArray());
+    }
+    QCOMPARE(listed, (QStringList{"127.0.0.2 33334 lo UNIT-1", "127.0.0.3 33334 lo UNIT-2", "127.0.0.4 33334 lo UNIT-3",
+                                  "127.0.0.5 33334 lo UNIT-4", "127.0.0.6 33334 lo UNIT-5"}));
+}
+
+void TestCtlUnits::discoverWithoutUnits()
+{
+    const CtlResult result = runCtl({"discover", "--wait", "0.2", "--json"});
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.json().value(QStringLiteral("units")).toArray().size(), 0);
+    QVERIFY2(result.errors.contains("no unit answered"), result.said());
+}
+
+void TestCtlUnits::getReadsWhatTheUnitHolds_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("unanswered");
+
+    QTest::newRow("every item") << QStringList{"--units", "3"} << "127.0.0.3" << 0 << QStringList{};
+    QTest::newRow("the NTP server left unanswered")
+        << QStringList{"--units", "3", "--unanswered", "2:ntp-server"} << "127.0.0.3" << 0 << QStringList{"ntp_server"};
+    QTest::newRow("host name and MAC left unanswered")
+        << QStringList{"--unanswered", "1:mac", "--unanswered", "1:hostname"} << "127.0.0.2" << 0
+        << QStringList{"hostname", "mac"};
+    QTest::newRow("a silent unit") << QStringList{"--units", "2", "--silent", "2"} << "127.0.0.3" << 3 << ITEM_KEYS;
+    QTest::newRow("no unit there") << QStringList{"--units", "1"} << "127.0.0.9" << 3 << ITEM_KEYS;
+}
+
+void TestCtlUnits::getReadsWhatTheUnitHolds()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QString, address);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, unanswered);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start(simulator + QStringList{"--state-file", stateFile}));
+    const int unit = address.section(u'.', 3).toInt() - 1;
+
+    const CtlResult json = runCtl({"get", address, "--json"});
+    const CtlResult people = runCtl({"get", address});
+
+    QVERIFY2(json.exitCode == exitCode, json.said());
+    QVERIFY2(people.exitCode == exitCode, people.said());
+    const QJsonObject reading = json.json();
+    QCOMPARE(reading.value("address").toString(), address);
+    QCOMPARE(texts(reading.value("unanswered").toArray()), unanswered);
+    const QJsonObject settings = reading.value("settings").toObject();
+    QCOMPARE(settings.keys().size(), ITEM_KEYS.size());
+    const QHash<QString, QString> state = unitState(stateFile, unit);
+    for (const QString &key : ITEM_KEYS) {
+        if (unanswered.contains(key))
+            QVERIFY2(settings.value(key).isNull(), qPrintable(key));
+        else
+            QCOMPARE(stateText(settings.value(key)), state.value(key));
+    }
+    QCOMPARE(people.output.count("(no answer)"), unanswered.size());
+}
+
+void TestCtlUnits::getTakesAnswersFromTheUnitOnly()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2"}));
+    // Another sender answers all the while, as a unit that is not asked.
+    const UdpPeer stranger("127.0.0.50");
+    const std::vector<ByteVector> falseAnswers{hexBytes("7B 03 7D 69 6E 74 72 75 64 65 72 00"),
+                                               hexBytes("7B 0C 7D 0A 09 09 09"), hexBytes("7B 01 7D 01")};
+    QProcess ctl;
+    ctl.start(ctlPath(), {"get", "127.0.0.3", "--json"});
+    QVERIFY(ctl.waitForStarted());
+    while (!ctl.waitForFinished(10))
+        for (const ByteVector &answer : falseAnswers)
+            stranger.sendTo("127.0.0.1", core::LISTEN_PORT, answer);
+
+    QCOMPARE(ctl.exitCode(), 0);
+    const QJsonObject settings
+        = QJsonDocument::fromJson(ctl.readAllStandardOutput()).object().value("settings").toObject();
+    QCOMPARE(settings.value("hostname").toString(), QStringLiteral("unit2"));
+    QCOMPARE(settings.value("ip").toString(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(stateText(settings.value("dhcp")), QStringLiteral("off"));
+}
+
+void TestCtlUnits::setChangesOnlyWhatIsGiven_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("host name") << QStringList{"--hostname", "newname"}
+                               << Change([](core::UnitSettings &s) { s.hostName = "newname"; });
+    QTest::newRow("NTP off") << QStringList{"--ntp", "off"} << Change([](core::UnitSettings &s) { s.ntp = false; });
+    QTest::newRow("netmask and gateway") << QStringList{"--netmask", "255.255.0.0", "--gateway", "127.0.0.9"}
+                                         << Change([](core::UnitSettings &s) {
+                                                s.netmask = {255, 255, 0, 0};
+                                                s.gateway = {127, 0, 0, 9};
+                                            });
+    QTest::newRow("a Latin-1 host name") << QStringList{"--hostname", QString::fromUtf8("Grüße")}
+                                         << Change([](core::UnitSettings &s) {
+                                                s.hostName = "Gr\xFC\xDF"
+                                                             "e";
+                                            });
+    QTest::newRow("DHCP on, sent to the unit")
+        << QStringList{"--dhcp", "on"} << Change([](core::UnitSettings &s) { s.dhcp = true; });
+}
+
+void TestCtlUnits::setChangesOnlyWhatIsGiven()
+{
+    QFETCH(QStringList, options);
+    QFETCH(Change, change);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--state-file", stateFile}));
+    const QHash<QString, QString> before1 = unitState(stateFile, 1);
+    const QHash<QString, QString> before3 = unitState(stateFile, 3);
+    core::UnitSettings expected = startSettings(2);
+    change(expected);
+
+    const CtlResult result = runCtl(QStringList{"set", "127.0.0.3"} + options);
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    const QList<Received> received = receivedDatagrams(stopAndTakeOutput(sim));
+    const QList<Received> settings = settingMessages(received);
+    // The dialog sends the same for the same change: the core's seven messages.
+    QStringList wanted, got, destinations, wantedDestinations;
+    for (const core::SettingMessage &message : core::settingMessages(expected)) {
+        wanted << QString::fromLatin1(toHex(message.bytes));
+        wantedDestinations << (message.destination == core::Destination::Target ? "UNIT-2" : BROADCAST_TEXT);
+    }
+    QSet<QString> ports;
+    for (const Received &datagram : settings) {
+        got << datagram.hex;
+        destinations << datagram.to;
+        ports.insert(datagram.sender.section(u':', 1));
+    }
+    QCOMPARE(got, wanted);
+    QCOMPARE(destinations, wantedDestinations);
+    QCOMPARE(ports.size(), settings.size()); // a new socket for each
+    for (qsizetype i = 1; i < settings.size(); ++i)
+        QVERIFY2(settings[i - 1].at.msecsTo(settings[i].at) >= SETTING_GAP_LOWER_BOUND_MS,
+                 qPrintable(QStringLiteral("%1 ms").arg(settings[i - 1].at.msecsTo(settings[i].at))));
+
+    // The unit holds what was asked and the others are as they were.
+    const QHash<QString, QString> state = unitState(stateFile, 2);
+    QCOMPARE(state.value("hostname"), stateEscaped(expected.hostName));
+    QCOMPARE(state.value("ntp"), expected.ntp ? "on" : "off");
+    QCOMPARE(state.value("dhcp"), expected.dhcp ? "on" : "off");
+    QCOMPARE(state.value("netmask"), QString::fromStdString(core::dottedText(expected.netmask)));
+    QCOMPARE(state.value("gateway"), QString::fromStdString(core::dottedText(expected.gateway)));
+    QCOMPARE(state.value("ip"), QStringLiteral("127.0.0.3"));
+    QCOMPARE(state.value("ntp_server"), QStringLiteral("127.0.0.1"));
+    QCOMPARE(unitState(stateFile, 1), before1);
+    QCOMPARE(unitState(stateFile, 3), before3);
+}
+
+void TestCtlUnits::setRefusesAfterAnIncompleteReading_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("gateway unanswered") << QStringList{"--unanswered", "2:gateway"} << 3 << "Gateway did not answer";
+    QTest::newRow("DHCP and NTP unanswered")
+        << QStringList{"--unanswered", "2:dhcp", "--unanswered", "2:ntp"} << 3 << "DHCP and NTP did not answer";
+    QTest::newRow("a silent unit") << QStringList{"--silent", "2"} << 3 << "DHCP, NTP, Host name";
+    // The MAC address is never sent, so a reading without it is enough.
+    QTest::newRow("MAC unanswered: sent") << QStringList{"--unanswered", "2:mac"} << 0 << QString();
+}
+
+void TestCtlUnits::setRefusesAfterAnIncompleteReading()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(int, exitCode);
+    QFETCH(QString, complaint);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--units", "2", "--state-file", stateFile} + simulator));
+
+    const CtlResult result = runCtl({"set", "127.0.0.3", "--hostname", "newname"});
+
+    QVERIFY2(result.exitCode == exitCode, result.said());
+    QVERIFY2(result.errors.contains(complaint.toUtf8()), result.said());
+    const qsizetype sent = settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size();
+    QCOMPARE(sent, exitCode == 0 ? 7 : 0);
+    QCOMPARE(unitState(stateFile, 2).value("hostname"), exitCode == 0 ? "newname" : "unit2");
+}
+
+void TestCtlUnits::verification_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("verifiedAt");
+    QTest::addColumn<QStringList>("differing");
+
+    QTest::newRow("a unit that refuses the change")
+        << QStringList{"--ignore-settings", "2"} << QStringList{"--hostname", "newname", "--ntp", "off"} << 4
+        << "differs"
+        << "127.0.0.3" << QStringList{"ntp", "hostname"};
+    QTest::newRow("a unit that moves to its new address")
+        << QStringList{"--moving", "2"} << QStringList{"--ip", "127.0.0.50"} << 0 << "passed"
+        << "127.0.0.50" << QStringList{};
+    QTest::newRow("a unit that stays at its old address")
+        << QStringList{} << QStringList{"--ip", "127.0.0.50"} << 3 << "unanswered"
+        << "127.0.0.50" << QStringList{};
+    QTest::newRow("a unit that takes the change")
+        << QStringList{} << QStringList{"--gateway", "127.0.0.9"} << 0 << "passed"
+        << "127.0.0.3" << QStringList{};
+    QTest::newRow("--no-verify") << QStringList{"--ignore-settings", "2"}
+                                 << QStringList{"--hostname", "newname", "--no-verify"} << 0 << "skipped" << QString()
+                                 << QStringList{};
+    QTest::newRow("DHCP on: the new address is unknown")
+        << QStringList{} << QStringList{"--dhcp", "on"} << 0 << "skipped" << QString() << QStringList{};
+}
+
+void TestCtlUnits::verification()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, status);
+    QFETCH(QString, verifiedAt);
+    QFETCH(QStringList, differing);
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--units", "2"} + simulator));
+
+    const CtlResult result = runCtl(QStringList{"set", "127.0.0.3", "--json"} + options);
+
+    QVERIFY2(result.exitCode == exitCode, result.said());
+    QVERIFY(result.json().value("sent").toBool());
+    const QJsonObject verification = result.json().value("verification").toObject();
+    QCOMPARE(verification.value("status").toString(), status);
+    QCOMPARE(verification.value("address").toString(), verifiedAt);
+    QCOMPARE(texts(verification.value("differing").toArray()), differing);
+    QCOMPARE(verification.value("read").isNull(), status == QLatin1String("skipped"));
+    if (status == QLatin1String("skipped"))
+        QVERIFY(!verification.value("reason").toString().isEmpty());
+}
+
+void TestCtlUnits::watchJsonCarriesEveryMessage()
+{
+    struct Message {
+        const char *hex;
+        int code;
+        const char *name;
+        const char *value; // as JSON text
+    };
+    const Message messages[] = {
+        {"7B C8 7D 55 4E 49 54 2D 31", 200, "DISCOVER", R"("UNIT-1")"},
+        {"7B 01 7D 01", 1, "DHCP", R"({"on":true,"raw":1})"},
+        {"7B 02 7D 05", 2, "NTP", R"({"on":false,"raw":5})"},
+        {"7B 03 7D 47 72 FC DF 00", 3, "HOSTNAME", "\"Gr\xC3\xBC\xC3\x9F\""},
+        {"7B 0A 7D 0A 00 01 FE", 10, "GATEWAY", R"("10.0.1.254")"},
+        {"7B 0D 7D AB CD EF 01 02 03", 13, "MAC", R"("AB-CD-EF-01-02-03")"},
+        {"7B 65 7D", 101, "QUERY DHCP", "null"},
+        {"7B 39 7D 01", 57, "CODE 57", "null"},
+    };
+    // Then a run of IP messages that count, to see that none is lost or
+    // out of order, in bursts the socket's buffer holds.
+    constexpr int COUNTED = 1000;
+    constexpr int BURST = 100;
+    Watcher watcher({"--json"});
+    QTRY_VERIFY(watcher.listening());
+    const UdpPeer sender("127.0.0.7");
+    for (const Message &message : messages)
+        sender.sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes(message.hex));
+    sender.sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes("41 42 43")); // no unit message
+    for (int sent = 0; sent < COUNTED;) {
+        for (const int end = sent + BURST; sent < end; ++sent)
+            sender.sendTo("127.0.0.1", core::LISTEN_PORT,
+                          ByteVector{0x7B, 0x0C, 0x7D, 10, 0, std::uint8_t(sent >> 8), std::uint8_t(sent)});
+        QTRY_COMPARE(watcher.lines().size(), qsizetype(std::size(messages)) + sent);
+    }
+
+    QCOMPARE(watcher.stop(SIGTERM), 0);
+    const QList<QByteArray> lines = watcher.lines();
+    QCOMPARE(lines.size(), qsizetype(std::size(messages)) + COUNTED);
+    const QRegularExpression localTime(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QJsonParseError error;
+        const QJsonObject line = QJsonDocument::fromJson(lines[index], &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, lines[index].constData());
+        QVERIFY2(localTime.match(line.value("time").toString()).hasMatch(), lines[index].constData());
+        QCOMPARE(line.value("from").toString(), QStringLiteral("127.0.0.7"));
+        QCOMPARE(line.value("port").toInt(), int(sender.port()));
+        QCOMPARE(line.value("interface").toString(), QStringLiteral("lo"));
+        if (index < qsizetype(std::size(messages))) {
+            const Message &message = messages[index];
+            QCOMPARE(line.value("bytes").toString(), QString::fromLatin1(message.hex));
+            QCOMPARE(line.value("code").toInt(), message.code);
+            QCOMPARE(line.value("name").toString(), QString::fromLatin1(message.name));
+            const QJsonValue value = QJsonDocument::fromJson(QByteArray("[") + message.value + "]").array().first();
+            QCOMPARE(line.value("value"), value);
+        } else {
+            const int count = int(index) - int(std::size(messages));
+            QCOMPARE(line.value("value").toString(), QStringLiteral("10.0.%1.%2").arg(count >> 8).arg(count & 0xFF));
+        }
+    }
+    const QJsonObject summary = QJsonDocument::fromJson(watcher.errors()).object();
+    QCOMPARE(summary.value("messages").toInt(), lines.size());
+    QCOMPARE(summary.value("ignored").toInt(), 1);
+    QCOMPARE(summary.value("dropped").toInt(), 0);
+    QCOMPARE(summary.value("socket_dropped").toInt(), 0);
+    QCOMPARE(summary.value("queue_dropped").toInt(), 0);
+}
+
+void TestCtlUnits::watchForPeople()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--names", "CAM-A,CAM-B"}));
+    Watcher watcher({});
+    QTRY_VERIFY(watcher.listening());
+    const UdpPeer program;
+    program.sendTo("255.255.255.255", core::UNIT_PORT, hexBytes("7B C8 7D"));
+    program.sendTo("127.0.0.3", core::UNIT_PORT, hexBytes("7B 6F 7D")); // its netmask
+    QTRY_COMPARE(watcher.lines().size(), 3);
+
+    QCOMPARE(watcher.stop(SIGINT), 0);
+    QStringList lines;
+    for (const QByteArray &line : watcher.lines())
+        lines << QString::fromUtf8(line).section(u' ', 1); // without the time
+    lines.sort();
+    QCOMPARE(lines, (QStringList{" 127.0.0.2:33334        lo        DISCOVER    \"CAM-A\"",
+                                 " 127.0.0.3:33334        lo        DISCOVER    \"CAM-B\"",
+                                 " 127.0.0.3:33334        lo        NETMASK     255.0.0.0"}));
+    QVERIFY2(watcher.errors().contains("3 messages shown, 0 other datagrams ignored; 0 messages dropped"),
+             "no summary");
+}
+
+void TestCtlUnits::heldPortIsASocketFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("discover") << QStringList{"discover"};
+    QTest::newRow("get") << QStringList{"get", "127.0.0.2"};
+    QTest::newRow("set") << QStringList{"set", "127.0.0.2", "--ntp", "off"};
+    QTest::newRow("watch") << QStringList{"watch", "--json"};
+}
+
+void TestCtlUnits::heldPortIsASocketFailure()
+{
+    QFETCH(QStringList, arguments);
+    const UdpPeer program("0.0.0.0", core::LISTEN_PORT);
+    UnitPortListener units;
+
+    const CtlResult result = runCtl(arguments);
+
+    QCOMPARE(result.exitCode, 1);
+    const QString errors = QString::fromUtf8(result.errors);
+    QVERIFY2(errors.contains(QStringLiteral("pellar-ctl: ") + BIND_TEXT), result.said());
+    // This test holds the port: the hint names it.
+    QVERIFY2(errors.contains(QStringLiteral("port 33333 is in use by tst_ctlunits (pid %1); close pellar-udp")
+                                 .arg(QCoreApplication::applicationPid())),
+             result.said());
+    QCOMPARE(units.count(), 0);
+}
+
+void TestCtlUnits::doctor_data()
+{
+    QTest::addColumn<bool>("withUnits");
+    QTest::addColumn<bool>("portHeld");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("findings");
+
+    QTest::newRow("two units") << true << false << 0
+                               << QStringList{"Port 33333: free",
+                                              "route: broadcast 255.255.255.255 dev lo",
+                                              "Discovery: 7B C8 7D to 255.255.255.255:33334 by the routing table",
+                                              "Answers within 1000 ms: 2 units",
+                                              "127.0.0.3:33334  lo  UNIT-2",
+                                              "Nothing wrong found."};
+    QTest::newRow("no unit") << false << false << 3
+                             << QStringList{"Port 33333: free", "Answers within 1000 ms: 0 units", "no unit answered",
+                                            "Something is wrong"};
+    QTest::newRow("the port held") << true << true << 1
+                                   << QStringList{"Port 33333: " + BIND_TEXT, "held by tst_ctlunits (pid ",
+                                                  "Discovery: not sent", "Something is wrong"};
+}
+
+void TestCtlUnits::doctor()
+{
+    QFETCH(bool, withUnits);
+    QFETCH(bool, portHeld);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, findings);
+    SimProcess sim;
+    if (withUnits)
+        QVERIFY(sim.start({"--units", "2"}));
+    std::optional<UdpPeer> program;
+    if (portHeld)
+        program.emplace("0.0.0.0", core::LISTEN_PORT);
+
+    const CtlResult result = runCtl({"doctor"});
+
+    QVERIFY2(result.exitCode == exitCode, result.said());
+    for (const QString &finding : findings)
+        QVERIFY2(QString::fromUtf8(result.output).contains(finding), qPrintable(finding + "\n" + result.said()));
+}
+
+QTEST_GUILESS_MAIN(TestCtlUnits)
+#include "tst_ctlunits.moc"
