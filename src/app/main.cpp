@@ -4,6 +4,7 @@
 
 #include "app/WindowIcon.h"
 #include "ui/ErrorBox.h"
+#include "ui/FirstPaintReport.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     if (program.rejected)
         return 0;
 
+    ui::reportFirstPaintIfAsked(*program.mainWindow);
     program.mainWindow->show();
     return app.exec();
 }
