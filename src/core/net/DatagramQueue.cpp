@@ -70,9 +70,13 @@ std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::
         // undefined even for no bytes.
         if (size != 0)
             std::memcpy(m_bytes.get() + *place, datagram.bytes.data(), size);
-        m_records[m_tail % RECORD_SLOTS]
-            = {std::uint32_t(*place),     std::uint32_t(size), datagram.sender, datagram.senderPort, localPort,
-               datagram.arrivalInterface, arrivalTime};
+        m_records[m_tail % RECORD_SLOTS] = {std::uint32_t(*place),
+                                            std::uint32_t(size),
+                                            datagram.sender.number(),
+                                            datagram.senderPort,
+                                            localPort,
+                                            datagram.arrivalInterface,
+                                            arrivalTime.time_since_epoch().count()};
         m_byteTail = *place + size;
         ++m_tail;
         m_heldRecords.fetch_add(1, std::memory_order_relaxed);
@@ -110,12 +114,13 @@ std::optional<ReceivedDatagram> DatagramQueue::takeNext()
     m_handedOne = true;
     m_heldRecords.fetch_sub(1, std::memory_order_relaxed);
     m_heldBytes.fetch_sub(record.length, std::memory_order_relaxed);
-    return ReceivedDatagram{std::span<const std::uint8_t>(m_bytes.get() + record.offset, record.length),
-                            record.sender,
-                            record.senderPort,
-                            record.localPort,
-                            record.arrivalTime,
-                            record.arrivalInterface};
+    return ReceivedDatagram{
+        std::span<const std::uint8_t>(m_bytes.get() + record.offset, record.length),
+        Ipv4Address::fromNumber(record.sender),
+        record.senderPort,
+        record.localPort,
+        std::chrono::system_clock::time_point(std::chrono::system_clock::duration(record.arrivalTicks)),
+        record.arrivalInterface};
 }
 
 void DatagramQueue::clear()
