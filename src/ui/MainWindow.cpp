@@ -56,7 +56,6 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     placementStore = new WindowPlacementStore(this, PLACEMENT_KEY);
     placementStore->setObjectName(QStringLiteral("placementStore"));
     placementStore->setCentredByDefault(true);
-    m_settingsDialog = new UnitSettingsDialog(session, this);
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
@@ -66,6 +65,13 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+UnitSettingsDialog &MainWindow::settingsDialog()
+{
+    if (!m_settingsDialog)
+        m_settingsDialog = new UnitSettingsDialog(m_session, this);
+    return *m_settingsDialog;
+}
 
 void MainWindow::createControls()
 {
@@ -190,13 +196,13 @@ void MainWindow::pickUnit(QPoint at)
     if (cell.row < 0 || unitList->cell(cell.column, cell.row).isEmpty())
         return;
     const core::ListedUnit &unit = m_session.unitList().at(std::size_t(cell.row));
-    m_settingsDialog->setTarget(unit);
+    settingsDialog().setTarget(unit);
     setupUnitButton->setEnabled(true);
 }
 
 void MainWindow::openSettings()
 {
-    m_settingsDialog->exec();
+    settingsDialog().exec();
     m_session.ensureListening();
 }
 
