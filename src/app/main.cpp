@@ -14,12 +14,12 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(PELLAR_APP_ID));
-    QGuiApplication::setWindowIcon(app::windowIcon());
 
     ui::RunningProgram program;
     try {
         program = ui::startProgram();
     } catch (const std::exception &error) {
+        QGuiApplication::setWindowIcon(app::windowIcon());
         ui::showStartupErrorBox(error);
         return 1;
     }
@@ -28,5 +28,10 @@ int main(int argc, char *argv[])
 
     ui::reportFirstPaintIfAsked(*program.mainWindow);
     program.mainWindow->show();
+    // Decoding every render of the icon took as long as a tenth of the start:
+    // it waits behind the first paint, and the icon follows the window a
+    // moment later.
+    QMetaObject::invokeMethod(
+        &app, [] { QGuiApplication::setWindowIcon(app::windowIcon()); }, Qt::QueuedConnection);
     return app.exec();
 }
