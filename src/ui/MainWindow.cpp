@@ -103,6 +103,9 @@ void MainWindow::createControls()
     m_anchors->anchor(unitList, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     m_anchors->anchor(eventLog, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
+    // Both painters draw every cell whole.
+    unitList->setDefaultDrawing(false);
+    eventLog->setDefaultDrawing(false);
     unitList->setCellPainter([this](TextGrid &grid, int col, int row, const QRect &rect, CellStates) {
         paintUnitCell(grid, col, row, rect);
     });
