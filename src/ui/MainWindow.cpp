@@ -212,7 +212,9 @@ void MainWindow::openSettings()
 void MainWindow::drawCellText(Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text)
 {
     const int right = rect.left() + rect.width();
-    const int x = cellTextX(rect.left(), right, canvas.textWidth(text), alignment);
+    // Measuring lays the text out once more: only centring needs the width.
+    const int width = alignment == TextAlignment::Left ? 0 : canvas.textWidth(text);
+    const int x = cellTextX(rect.left(), right, width, alignment);
     canvas.drawClippedText(rect, x, cellTextY(rect.top()), text);
 }
 
