@@ -1,6 +1,6 @@
 #include "StartupBench.h"
 
-#include "ui/FirstPaintReport.h"
+#include "ui/FirstPaint.h"
 
 #include <QCoreApplication>
 #include <QDir>

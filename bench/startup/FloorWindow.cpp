@@ -2,7 +2,7 @@
 // window, built with the program's flags and reporting its first paint the
 // program's way.
 
-#include "ui/FirstPaintReport.h"
+#include "ui/FirstPaint.h"
 
 #include <QApplication>
 #include <QWidget>

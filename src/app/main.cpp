@@ -4,11 +4,20 @@
 
 #include "app/WindowIcon.h"
 #include "ui/ErrorBox.h"
-#include "ui/FirstPaintReport.h"
+#include "ui/FirstPaint.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds LATEST_ICON{500};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,12 +35,16 @@ int main(int argc, char *argv[])
     if (program.rejected)
         return 0;
 
+    // Decoding every render of the icon took a tenth of the start: it waits
+    // until the window has been painted, or a moment for a window that
+    // starts minimized and is not painted.
+    const auto setIcon = [] {
+        if (QGuiApplication::windowIcon().isNull())
+            QGuiApplication::setWindowIcon(app::windowIcon());
+    };
+    ui::afterFirstPaint(*program.mainWindow, setIcon);
+    QTimer::singleShot(LATEST_ICON, &app, setIcon);
     ui::reportFirstPaintIfAsked(*program.mainWindow);
     program.mainWindow->show();
-    // Decoding every render of the icon took as long as a tenth of the start:
-    // it waits behind the first paint, and the icon follows the window a
-    // moment later.
-    QMetaObject::invokeMethod(
-        &app, [] { QGuiApplication::setWindowIcon(app::windowIcon()); }, Qt::QueuedConnection);
     return app.exec();
 }
