@@ -31,7 +31,7 @@ qint64 stampIn(const QString &output, const QString &name)
     return match.captured(1).toLongLong();
 }
 
-double startupMs(const QString &program)
+double startupMs(const QString &program, const QStringList &arguments = {})
 {
     QTemporaryDir home;
     if (!home.isValid() || !QDir(home.path()).mkdir(QStringLiteral("runtime")))
@@ -47,7 +47,8 @@ double startupMs(const QString &program)
     QProcess start;
     start.setProcessEnvironment(environment);
     start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    start.start(QStringLiteral(PELLAR_SOURCE_DIR "/scripts/in-netns"), {besideBenchmark("pellar-exec-stamp"), program});
+    start.start(QStringLiteral(PELLAR_SOURCE_DIR "/scripts/in-netns"),
+                QStringList{besideBenchmark("pellar-exec-stamp"), program} + arguments);
     if (!start.waitForFinished(START_TIMEOUT_MS) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0)
         throw std::runtime_error("a start of " + program.toStdString() + " failed");
     const QString output = QString::fromUtf8(start.readAllStandardOutput());
@@ -62,6 +63,7 @@ StartupFigures measureStartups(int starts)
     for (int i = 0; i < starts; ++i) {
         figures.programMs.push_back(startupMs(besideBenchmark("pellar-udp")));
         figures.floorMs.push_back(startupMs(besideBenchmark("pellar-startup-floor")));
+        figures.textFloorMs.push_back(startupMs(besideBenchmark("pellar-startup-floor"), {QStringLiteral("--text")}));
     }
     return figures;
 }

@@ -188,6 +188,10 @@ void measureStartups()
     printFigure("startup_floor_ms", floor, 1);
     printFigures("startup_floor_ms_each", figures.floorMs, 1);
     printFigure("startup_vs_floor", floor > 0 ? program / floor : 0, 2);
+    const double textFloor = bench::median(figures.textFloorMs);
+    printFigure("startup_text_floor_ms", textFloor, 1);
+    printFigures("startup_text_floor_ms_each", figures.textFloorMs, 1);
+    printFigure("startup_vs_text_floor", textFloor > 0 ? program / textFloor : 0, 2);
 }
 
 } // namespace
