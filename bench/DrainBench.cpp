@@ -107,7 +107,14 @@ DrainRound drainBare(BareLoop loop, ReceiveGate &gate, QueueFiller &filler)
     });
 
     DrainRound round;
-    round.queue = filler.fill(socket.descriptor());
+    try {
+        round.queue = filler.fill(socket.descriptor());
+    } catch (...) {
+        gate.open(); // with nothing to receive, the receiver ends at once
+        receiver.join();
+        gate.close();
+        throw;
+    }
     target = round.queue.datagrams;
     const auto start = Clock::now();
     gate.open();
