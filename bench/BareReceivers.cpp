@@ -18,29 +18,32 @@ constexpr std::size_t CONTROL_SIZE = CMSG_SPACE(sizeof(in_pktinfo));
 
 } // namespace
 
-void receiveOneByOne(int fd, std::size_t count, std::atomic<std::size_t> &received)
+std::size_t receiveOneByOne(int fd, std::size_t count)
 {
     std::vector<std::uint8_t> buffer(BUFFER_SIZE);
-    for (std::size_t done = 0; done < count;) {
+    std::size_t done = 0;
+    while (done < count) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t size
             = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&from), &length);
         // Our datagrams are never empty: 0 is the shutdown that ends a round.
         if (size <= 0)
-            return;
-        received.store(++done, std::memory_order_relaxed);
+            break;
+        ++done;
     }
+    return done;
 }
 
-void receiveInBatches(int fd, std::size_t count, std::atomic<std::size_t> &received)
+std::size_t receiveInBatches(int fd, std::size_t count)
 {
     std::vector<std::uint8_t> buffers(BATCH * BUFFER_SIZE);
     std::array<mmsghdr, BATCH> headers{};
     std::array<iovec, BATCH> vectors{};
     std::array<sockaddr_in, BATCH> senders{};
     alignas(cmsghdr) std::array<std::array<std::uint8_t, CONTROL_SIZE>, BATCH> control{};
-    for (std::size_t done = 0; done < count;) {
+    std::size_t done = 0;
+    while (done < count) {
         for (std::size_t i = 0; i < BATCH; ++i) {
             vectors[i] = {buffers.data() + i * BUFFER_SIZE, BUFFER_SIZE};
             headers[i].msg_hdr = {&senders[i], sizeof senders[i], &vectors[i], 1, control[i].data(), CONTROL_SIZE, 0};
@@ -48,10 +51,10 @@ void receiveInBatches(int fd, std::size_t count, std::atomic<std::size_t> &recei
         // Blocks for the first datagram only, then takes what is there.
         const int read = ::recvmmsg(fd, headers.data(), unsigned(BATCH), MSG_WAITFORONE | MSG_TRUNC, nullptr);
         if (read <= 0 || headers[0].msg_len == 0)
-            return;
+            break;
         done += std::size_t(read);
-        received.store(done, std::memory_order_relaxed);
     }
+    return done;
 }
 
 } // namespace bench

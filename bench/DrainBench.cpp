@@ -2,6 +2,7 @@
 
 #include "BareReceivers.h"
 #include "BenchWindows.h"
+#include "FinishLine.h"
 #include "NumberedAnswers.h"
 #include "ReceiveBufferSize.h"
 #include "ReceiveGate.h"
@@ -14,9 +15,7 @@
 
 #include <sys/socket.h>
 
-#include <atomic>
 #include <chrono>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -27,24 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // A drain that takes longer than this has lost datagrams; the round is void.
 constexpr std::chrono::milliseconds DRAIN_TIMEOUT{3000};
-// How often the benchmark looks whether a drain is done: often enough that
-// the look adds little to a drain of milliseconds, seldom enough that it does
-// not take the receiver's core.
-constexpr std::chrono::microseconds LOOK_INTERVAL{20};
 // How often the UI thread wakes while it waits for the rows of a drain.
 constexpr std::chrono::milliseconds TICK{10};
-
-// When count() first reached target, or nothing after DRAIN_TIMEOUT.
-template<typename Count> std::optional<Clock::time_point> whenReached(Count count, std::size_t target)
-{
-    const auto deadline = Clock::now() + DRAIN_TIMEOUT;
-    while (count() < target) {
-        if (Clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(LOOK_INTERVAL);
-    }
-    return Clock::now();
-}
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -64,7 +47,7 @@ bool logEverything(BenchWindows &windows, std::size_t rows)
 
 } // namespace
 
-DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, QueueFiller &filler)
+DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, FinishLine &finish, QueueFiller &filler)
 {
     windows.mainWindow.clearLog();
     QCoreApplication::processEvents();
@@ -75,10 +58,13 @@ DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, QueueFiller &
 
     DrainRound round;
     round.queue = filler.fill(fd);
+    finish.reset(round.queue.datagrams);
     const auto start = Clock::now();
     gate.open();
-    const auto end = whenReached([&] { return listener.heldCount(); }, round.queue.datagrams);
+    const auto end = finish.waitEnd(DRAIN_TIMEOUT);
     gate.close();
+    if (end && listener.heldCount() != round.queue.datagrams)
+        throw std::runtime_error("the listener's queue does not hold what it read");
 
     round.complete = end && logEverything(windows, round.queue.datagrams);
     round.seconds = end ? secondsBetween(start, *end) : 0;
@@ -89,7 +75,7 @@ DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, QueueFiller &
     return round;
 }
 
-DrainRound drainBare(BareLoop loop, ReceiveGate &gate, QueueFiller &filler)
+DrainRound drainBare(BareLoop loop, ReceiveGate &gate, FinishLine &finish, QueueFiller &filler)
 {
     // Bound and sized as the listener's source does it.
     core::DatagramSocket socket;
@@ -97,13 +83,11 @@ DrainRound drainBare(BareLoop loop, ReceiveGate &gate, QueueFiller &filler)
     socket.requestReceiveBuffer(core::RECEIVE_BUFFER_REQUEST);
 
     std::size_t target = 0; // set before the gate opens, read after
-    std::atomic<std::size_t> received{0};
     std::thread receiver([&] {
         gate.waitOpen();
-        if (loop == BareLoop::OneByOne)
-            receiveOneByOne(socket.descriptor(), target, received);
-        else
-            receiveInBatches(socket.descriptor(), target, received);
+        finish.add(loop == BareLoop::OneByOne ? receiveOneByOne(socket.descriptor(), target)
+                                              : receiveInBatches(socket.descriptor(), target));
+        finish.pass();
     });
 
     DrainRound round;
@@ -116,9 +100,10 @@ DrainRound drainBare(BareLoop loop, ReceiveGate &gate, QueueFiller &filler)
         throw;
     }
     target = round.queue.datagrams;
+    finish.reset(target);
     const auto start = Clock::now();
     gate.open();
-    const auto end = whenReached([&] { return received.load(std::memory_order_relaxed); }, target);
+    const auto end = finish.waitEnd(DRAIN_TIMEOUT);
     gate.close();
     if (!end)
         ::shutdown(socket.descriptor(), SHUT_RD); // ends a receive that waits for what never comes

@@ -3,7 +3,8 @@
 // the listener as the program runs it (source, listener thread, queue), and
 // the two bare loops beside it. A round fills the queue, opens the gate and
 // times until every datagram has been handed on: for the listener, queued
-// where the UI thread's takeNext() sees it; for a bare loop, received.
+// where the UI thread's takeNext() sees it; for a bare loop, received. The
+// receiving thread stamps the end itself (FinishLine.h).
 
 #include "QueueFiller.h"
 
@@ -12,6 +13,7 @@
 namespace bench {
 
 struct BenchWindows;
+class FinishLine;
 class ReceiveGate;
 
 struct DrainRound {
@@ -23,12 +25,12 @@ struct DrainRound {
     double rowsPerSecond() const { return complete && seconds > 0 ? double(queue.datagrams) / seconds : 0; }
 };
 
-// The windows' session must read through a source behind `gate`
+// The windows' session must read through a source behind `gate` and `finish`
 // (gatedSourceFactory) and be listening.
-DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, QueueFiller &filler);
+DrainRound drainListener(BenchWindows &windows, ReceiveGate &gate, FinishLine &finish, QueueFiller &filler);
 
 enum class BareLoop { OneByOne, InBatches };
 // The listening endpoint must have let the port go.
-DrainRound drainBare(BareLoop loop, ReceiveGate &gate, QueueFiller &filler);
+DrainRound drainBare(BareLoop loop, ReceiveGate &gate, FinishLine &finish, QueueFiller &filler);
 
 } // namespace bench

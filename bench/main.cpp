@@ -11,6 +11,7 @@
 #include "DrainBench.h"
 #include "DrainSeries.h"
 #include "Figures.h"
+#include "FinishLine.h"
 #include "GapBench.h"
 #include "GatedSource.h"
 #include "LogBench.h"
@@ -22,8 +23,6 @@
 
 #include <QApplication>
 #include <QStandardPaths>
-
-#include <sys/prctl.h>
 
 #include <cstdio>
 #include <exception>
@@ -72,7 +71,8 @@ void printDrains(const char *name, const DrainSeries &series)
 bool measureDrains()
 {
     bench::ReceiveGate gate;
-    bench::BenchWindows windows(bench::gatedSourceFactory(gate));
+    bench::FinishLine finish;
+    bench::BenchWindows windows(bench::gatedSourceFactory(gate, finish));
     core::ListeningEndpoint &listener = windows.session.listeningEndpoint();
     bench::QueueFiller filler(DRAIN_LIMIT);
     DrainSeries listened, oneByOne, inBatches;
@@ -84,15 +84,15 @@ bool measureDrains()
             switch ((round + turn) % 3) {
             case 0:
                 listener.setActive(true);
-                listened.add(bench::drainListener(windows, gate, filler));
+                listened.add(bench::drainListener(windows, gate, finish, filler));
                 break;
             case 1:
                 listener.setActive(false);
-                oneByOne.add(bench::drainBare(bench::BareLoop::OneByOne, gate, filler));
+                oneByOne.add(bench::drainBare(bench::BareLoop::OneByOne, gate, finish, filler));
                 break;
             default:
                 listener.setActive(false);
-                inBatches.add(bench::drainBare(bench::BareLoop::InBatches, gate, filler));
+                inBatches.add(bench::drainBare(bench::BareLoop::InBatches, gate, finish, filler));
                 break;
             }
         }
@@ -201,9 +201,6 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The windows store their placement; keep it away from the user's.
     QStandardPaths::setTestModeEnabled(true);
-    // Short sleeps while the benchmark waits on a receiver end when asked,
-    // not up to the default 50 microseconds later.
-    ::prctl(PR_SET_TIMERSLACK, 1UL);
     QApplication app(argc, argv);
     try {
         measureLog();
