@@ -12,8 +12,8 @@
 namespace bench {
 
 struct BenchWindows {
-    BenchWindows()
-        : program(ui::startProgram())
+    explicit BenchWindows(core::ListeningEndpoint::SourceFactory openSource = core::openBoundSource)
+        : program(ui::startProgram(std::move(openSource)))
         , session(*program.session)
         , mainWindow(*program.mainWindow)
     {

@@ -2,6 +2,7 @@
 
 #include "BenchWindows.h"
 #include "BurstSender.h"
+#include "NumberedAnswers.h"
 #include "core/message/UnitMessage.h"
 #include "core/net/DatagramSocket.h"
 #include "core/net/ListeningEndpoint.h"
@@ -31,21 +32,6 @@ constexpr std::chrono::milliseconds TICK{10};
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The sequence number in a name made by BurstSender::unitName, or -1.
-long sequenceOf(std::string_view name)
-{
-    constexpr std::string_view PREFIX = "UNIT-";
-    if (!name.starts_with(PREFIX))
-        return -1;
-    long value = 0;
-    for (const char c : name.substr(PREFIX.size())) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 // Tracks progress of a burst and decides when it is over.
@@ -113,8 +99,7 @@ BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice)
     BurstWatch watch(datagrams);
     std::vector<std::uint8_t> buffer(core::DEFAULT_BUFFER_SIZE);
     std::size_t received = 0;
-    long lastSequence = -1;
-    bool inOrder = true;
+    OrderCheck order;
     sender.start();
     while (!watch.over(sender)) {
         pollfd ready{socket.descriptor(), POLLIN, 0};
@@ -129,12 +114,10 @@ BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice)
         const auto at = Clock::now();
         const auto name = std::string_view(reinterpret_cast<const char *>(buffer.data()), std::size_t(size))
                               .substr(core::HEAD_SIZE);
-        const long sequence = sequenceOf(name);
-        inOrder = inOrder && sequence > lastSequence;
-        lastSequence = sequence;
+        order.see(name);
         watch.progressed(++received, at);
     }
-    return watch.result(sender, receiveBuffer, inOrder);
+    return watch.result(sender, receiveBuffer, order.inOrder());
 }
 
 BurstResult logBurst(BenchWindows &windows, std::size_t datagrams, BufferChoice choice)
@@ -157,14 +140,10 @@ BurstResult logBurst(BenchWindows &windows, std::size_t datagrams, BufferChoice 
         watch.progressed(windows.loggedRows(), Clock::now());
     }
 
-    bool inOrder = true;
-    long lastSequence = -1;
-    for (std::size_t row = 0; row < windows.loggedRows(); ++row) {
-        const long sequence = sequenceOf(windows.session.eventLog().at(row).message);
-        inOrder = inOrder && sequence > lastSequence;
-        lastSequence = sequence;
-    }
-    return watch.result(sender, receiveBuffer, inOrder);
+    OrderCheck order;
+    for (std::size_t row = 0; row < windows.loggedRows(); ++row)
+        order.see(windows.session.eventLog().at(row).message);
+    return watch.result(sender, receiveBuffer, order.inOrder());
 }
 
 } // namespace bench

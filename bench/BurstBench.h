@@ -1,8 +1,9 @@
 #pragma once
 // A burst of datagrams from one sender over loopback, received either by the
 // program's own path (listening endpoint, queue, receive handler, event log)
-// or by a bare poll-and-recvfrom loop on the same port, the reference for
-// what the machine can do.
+// or by a bare poll-and-recvfrom loop on the same port, while it is sent. What
+// each loses tells them apart; how fast each drains does not, since the drain
+// ends when the sender ends (DrainBench.h measures that).
 
 #include "ReceiveBufferSize.h"
 
@@ -19,7 +20,6 @@ struct BurstResult {
     bool inOrder = true;
 
     std::size_t lost(std::size_t sent) const { return sent - handled; }
-    double rowsPerSecond() const { return drainMs > 0 ? double(handled) * 1000.0 / drainMs : 0; }
 };
 
 BurstResult receiveBareBurst(std::size_t datagrams, BufferChoice choice);

@@ -1,10 +1,9 @@
 #include "BurstSender.h"
 
-#include "core/message/UnitMessage.h"
+#include "NumberedAnswers.h"
 
 #include <netinet/in.h>
 
-#include <cstdio>
 #include <exception>
 #include <vector>
 
@@ -31,23 +30,10 @@ void BurstSender::start()
     m_thread = std::thread([this] { send(); });
 }
 
-std::string BurstSender::unitName(std::size_t sequence)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "UNIT-%07zu", sequence);
-    return name;
-}
-
 void BurstSender::send()
 {
     // Made before the clock starts: the burst itself is only sendto calls.
-    std::vector<core::Bytes> messages;
-    messages.reserve(m_datagrams);
-    for (std::size_t i = 0; i < m_datagrams; ++i) {
-        const std::string name = unitName(i);
-        messages.push_back(core::buildMessage(
-            core::MSG_DISCOVER, std::span(reinterpret_cast<const std::uint8_t *>(name.data()), name.size())));
-    }
+    const std::vector<core::Bytes> messages = numberedAnswers(m_datagrams);
     const core::Endpoint listener{htonl(INADDR_LOOPBACK), core::LISTEN_PORT};
     m_startedAt = Clock::now();
     for (const core::Bytes &message : messages) {

@@ -1,14 +1,13 @@
 #pragma once
 // One sender that sends a burst of discovery answers to the listening port
 // over loopback as fast as it can, on a thread of its own. Each answer's name
-// carries its sequence number, so that the order of arrival can be checked.
+// carries its sequence number (NumberedAnswers.h).
 
 #include "core/net/DatagramSocket.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <string>
 #include <thread>
 
 namespace bench {
@@ -29,9 +28,6 @@ public:
     void join();
     Clock::time_point startedAt() const { return m_startedAt; }
     std::size_t refused() const { return m_refused; }
-
-    // The name that datagram number `sequence` carries.
-    static std::string unitName(std::size_t sequence);
 
 private:
     void send();

@@ -1,8 +1,8 @@
 #pragma once
-// The rounds of one kind of burst, summed up by their medians: bursts are
-// short and the machine may be busy with other work, so single rounds scatter.
+// The rounds of one kind of burst, summed up by their medians.
 
 #include "BurstBench.h"
+#include "Median.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,10 +30,6 @@ public:
     {
         return median([](const BurstResult &r) { return r.drainMs; });
     }
-    double rowsPerSecond() const
-    {
-        return median([](const BurstResult &r) { return r.rowsPerSecond(); });
-    }
     int receiveBuffer() const { return m_rounds.empty() ? 0 : m_rounds.front().receiveBuffer; }
     bool inOrder() const
     {
@@ -54,10 +50,7 @@ private:
         std::vector<double> values;
         for (const BurstResult &round : m_rounds)
             values.push_back(figure(round));
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return bench::median(std::move(values));
     }
 
     std::size_t m_datagrams;

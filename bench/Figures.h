@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -24,6 +25,18 @@ inline void printFigure(const char *name, double value, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     printFigure(name, std::string(text));
+}
+
+// The figures of single rounds or passes, in the order they ran, on one line.
+inline void printFigures(const char *name, const std::vector<double> &values, int decimals)
+{
+    std::string text;
+    for (const double value : values) {
+        char one[64];
+        std::snprintf(one, sizeof one, "%.*f", decimals, value);
+        text += (text.empty() ? "" : " ") + std::string(one);
+    }
+    printFigure(name, text);
 }
 
 } // namespace bench

@@ -1,13 +1,25 @@
 // Prints the figures of the receive path and the event log, one per line as
-// "name: value": memory and speed of the log at a million rows, and bursts of
-// datagrams through the listener beside a bare receive loop. It sends only
-// over loopback; run it in the private network (bench/run does).
+// "name: value": memory and speed of the log at a million rows; receivers
+// draining a filled socket queue (the listener beside two bare loops); bursts
+// and what they lose; the UI thread's longest wait while rows arrive; and the
+// start-up time beside an empty window's. It sends only over loopback; run it
+// in the private network (bench/run does).
 
 #include "BenchWindows.h"
 #include "BurstBench.h"
 #include "BurstSeries.h"
+#include "DrainBench.h"
+#include "DrainSeries.h"
 #include "Figures.h"
+#include "FinishLine.h"
+#include "GapBench.h"
+#include "GatedSource.h"
 #include "LogBench.h"
+#include "Median.h"
+#include "ReceiveGate.h"
+#include "StartupBench.h"
+
+#include "core/net/DatagramQueue.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -21,21 +33,84 @@ constexpr std::size_t LOG_ROWS = 1'000'000;
 // A delivery adds the rows of every datagram waiting, then the event loop
 // runs: a batch stands for one such delivery.
 constexpr std::size_t LOG_BATCH_ROWS = 1000;
+constexpr int LOG_PASSES = 3;
+constexpr int DRAIN_ROUNDS = 31;
+// A fill stops here if the socket's queue takes more: half the bound of the
+// listener's own queue, which must take all of it.
+constexpr std::size_t DRAIN_LIMIT = core::DatagramQueue::DEFAULT_RECORD_LIMIT / 2;
 constexpr std::size_t BURST_DATAGRAMS = 10'000;
 constexpr int BURST_ROUNDS = 15;
+constexpr std::size_t GAP_DATAGRAMS = 1'000'000;
+constexpr int STARTS = 10;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
+using bench::DrainSeries;
 using bench::printFigure;
+using bench::printFigures;
 
 void measureLog()
 {
     bench::BenchWindows windows;
-    const bench::LogFigures figures = bench::measureLog(windows, LOG_ROWS, LOG_BATCH_ROWS);
+    const bench::LogFigures figures = bench::measureLog(windows, LOG_ROWS, LOG_BATCH_ROWS, LOG_PASSES);
     printFigure("log_rows", LOG_ROWS);
     printFigure("log_batch_rows", LOG_BATCH_ROWS);
     printFigure("log_bytes_per_row", figures.bytesPerRow, 1);
     printFigure("log_rows_per_s", figures.rowsPerSecond, 0);
+    printFigures("log_rows_per_s_each", figures.rowsPerSecondEach, 0);
+}
+
+void printDrains(const char *name, const DrainSeries &series)
+{
+    const std::string prefix(name);
+    printFigure((prefix + "_queue_datagrams").c_str(), series.queueDatagrams(), 0);
+    printFigure((prefix + "_rows_per_s").c_str(), series.rowsPerSecond(), 0);
+    printFigures((prefix + "_rows_per_s_each").c_str(), series.rowsPerSecondEach(), 0);
+}
+
+bool measureDrains()
+{
+    bench::ReceiveGate gate;
+    bench::FinishLine finish;
+    bench::BenchWindows windows(bench::gatedSourceFactory(gate, finish));
+    core::ListeningEndpoint &listener = windows.session.listeningEndpoint();
+    bench::QueueFiller filler(DRAIN_LIMIT);
+    DrainSeries listened, oneByOne, inBatches;
+    // The receivers take turns, in an order that rotates from round to round,
+    // so that all meet the same load from the rest of the machine. The
+    // endpoint gives the port up while a bare loop holds it.
+    for (int round = 0; round < DRAIN_ROUNDS; ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+            case 0:
+                listener.setActive(true);
+                listened.add(bench::drainListener(windows, gate, finish, filler));
+                break;
+            case 1:
+                listener.setActive(false);
+                oneByOne.add(bench::drainBare(bench::BareLoop::OneByOne, gate, finish, filler));
+                break;
+            default:
+                listener.setActive(false);
+                inBatches.add(bench::drainBare(bench::BareLoop::InBatches, gate, finish, filler));
+                break;
+            }
+        }
+    }
+
+    printFigure("drain_rounds", std::size_t(DRAIN_ROUNDS));
+    printFigure("drain_rcvbuf_bytes", listened.receiveBuffer());
+    printFigure("drain_queue_bytes", listened.queueBytes(), 0);
+    printDrains("listener", listened);
+    printDrains("bare", oneByOne);
+    printDrains("bare_mmsg", inBatches);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    printFigure("listener_vs_bare_mmsg", ratio(listened.rowsPerSecond(), inBatches.rowsPerSecond()), 2);
+    printFigure("listener_vs_bare", ratio(listened.rowsPerSecond(), oneByOne.rowsPerSecond()), 2);
+    printFigure("drain_incomplete_rounds",
+                listened.incompleteRounds() + oneByOne.incompleteRounds() + inBatches.incompleteRounds());
+    printFigure("drain_in_order", std::string(listened.inOrder() ? "yes" : "no"));
+    return listened.inOrder();
 }
 
 // Prints the figures of one receiver at one buffer; `suffix` tells the buffer.
@@ -69,15 +144,14 @@ bool measureBursts()
     printFigure("rcvbuf_default_bytes", std::size_t(loggedDefault.receiveBuffer()));
     printFigure("rcvbuf_large_bytes", std::size_t(loggedLarge.receiveBuffer()));
 
+    // A burst is received while it is sent: its drain time is the sender's
+    // as much as the receiver's, so only the losses tell receivers apart.
     printFigure("burst_logged", loggedDefault.handled());
     printBursts("burst", loggedDefault, "default");
     printFigure("burst_drain_ms", loggedDefault.drainMs(), 1);
     printFigure("burst_logged_large", loggedLarge.handled());
     printBursts("burst", loggedLarge, "large");
     printFigure("burst_drain_ms_large", loggedLarge.drainMs(), 1);
-    // Rates are taken at the large buffer, where nothing is lost and the drain
-    // shows the receiver's own speed.
-    printFigure("listener_rows_per_s", loggedLarge.rowsPerSecond(), 0);
 
     printFigure("bare_received", bareDefault.handled());
     printBursts("bare", bareDefault, "default");
@@ -85,12 +159,39 @@ bool measureBursts()
     printFigure("bare_received_large", bareLarge.handled());
     printBursts("bare", bareLarge, "large");
     printFigure("bare_drain_ms_large", bareLarge.drainMs(), 1);
-    printFigure("bare_rows_per_s", bareLarge.rowsPerSecond(), 0);
 
     const bool inOrder
         = loggedDefault.inOrder() && loggedLarge.inOrder() && bareDefault.inOrder() && bareLarge.inOrder();
     printFigure("burst_in_order", std::string(inOrder ? "yes" : "no"));
     return inOrder;
+}
+
+void measureLogGaps()
+{
+    const bench::GapFigures figures = bench::measureLogGaps(GAP_DATAGRAMS);
+    printFigure("log_gap_datagrams", GAP_DATAGRAMS);
+    printFigure("log_max_gap_ms", figures.maxGapMs, 1);
+    printFigure("log_gap_logged", figures.logged);
+    printFigure("log_gap_lost", figures.lost);
+    printFigure("log_gap_max_held", figures.maxHeld);
+    printFigure("log_gap_rows_per_s", figures.rowsPerSecond, 0);
+}
+
+void measureStartups()
+{
+    const bench::StartupFigures figures = bench::measureStartups(STARTS);
+    const double program = bench::median(figures.programMs);
+    const double floor = bench::median(figures.floorMs);
+    printFigure("startup_platform", std::string("offscreen"));
+    printFigure("startup_ms", program, 1);
+    printFigures("startup_ms_each", figures.programMs, 1);
+    printFigure("startup_floor_ms", floor, 1);
+    printFigures("startup_floor_ms_each", figures.floorMs, 1);
+    printFigure("startup_vs_floor", floor > 0 ? program / floor : 0, 2);
+    const double textFloor = bench::median(figures.textFloorMs);
+    printFigure("startup_text_floor_ms", textFloor, 1);
+    printFigures("startup_text_floor_ms_each", figures.textFloorMs, 1);
+    printFigure("startup_vs_text_floor", textFloor > 0 ? program / textFloor : 0, 2);
 }
 
 } // namespace
@@ -103,7 +204,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     try {
         measureLog();
-        return measureBursts() ? 0 : 1;
+        bool inOrder = measureDrains();
+        inOrder = measureBursts() && inOrder;
+        measureLogGaps();
+        measureStartups();
+        return inOrder ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "pellar-bench: %s\n", error.what());
         return 1;

@@ -9,12 +9,21 @@
 #include "core/session/UnitSession.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
+#include "ui/FirstPaint.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+
+namespace {
+
+constexpr std::chrono::milliseconds LATEST_ICON{500};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,12 +34,12 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(PELLAR_APP_ID));
-    QGuiApplication::setWindowIcon(app::windowIcon());
 
     ui::RunningProgram program;
     try {
         program = ui::startProgram();
     } catch (const std::exception &error) {
+        QGuiApplication::setWindowIcon(app::windowIcon());
         ui::showStartupErrorBox(error);
         return 1;
     }
@@ -39,6 +48,17 @@ int main(int argc, char *argv[])
 
     const core::DropReport dropReport(
         [&program] { return core::droppedDatagramTotal(program.session->listeningEndpoint()); });
+
+    // Decoding every render of the icon took a tenth of the start: it waits
+    // until the window has been painted, or a moment for a window that
+    // starts minimized and is not painted.
+    const auto setIcon = [] {
+        if (QGuiApplication::windowIcon().isNull())
+            QGuiApplication::setWindowIcon(app::windowIcon());
+    };
+    ui::afterFirstPaint(*program.mainWindow, setIcon);
+    QTimer::singleShot(LATEST_ICON, &app, setIcon);
+    ui::reportFirstPaintIfAsked(*program.mainWindow);
     program.mainWindow->show();
     return app.exec();
 }

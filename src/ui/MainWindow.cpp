@@ -59,7 +59,6 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     placementStore = new WindowPlacementStore(this, PLACEMENT_KEY);
     placementStore->setObjectName(QStringLiteral("placementStore"));
     placementStore->setCentredByDefault(true);
-    m_settingsDialog = new UnitSettingsDialog(session, this);
     // The unit list's menu opens after the release has picked the unit.
     unitListMenu = new UnitListMenu(*unitList, session.unitList());
     logMenu = new LogMenu(*eventLog, session.eventLog(), core::localeTimeSeparator(),
@@ -73,6 +72,13 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+UnitSettingsDialog &MainWindow::settingsDialog()
+{
+    if (!m_settingsDialog)
+        m_settingsDialog = new UnitSettingsDialog(m_session, this);
+    return *m_settingsDialog;
+}
 
 void MainWindow::createControls()
 {
@@ -104,6 +110,9 @@ void MainWindow::createControls()
     m_anchors->anchor(unitList, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     m_anchors->anchor(eventLog, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
+    // Both painters draw every cell whole.
+    unitList->setDefaultDrawing(false);
+    eventLog->setDefaultDrawing(false);
     unitList->setCellPainter([this](TextGrid &grid, int col, int row, const QRect &rect, CellStates) {
         paintUnitCell(grid, col, row, rect);
     });
@@ -197,20 +206,22 @@ void MainWindow::pickUnit(QPoint at)
     if (cell.row < 0 || unitList->cell(cell.column, cell.row).isEmpty())
         return;
     const core::ListedUnit &unit = m_session.unitList().at(std::size_t(cell.row));
-    m_settingsDialog->setTarget(unit);
+    settingsDialog().setTarget(unit);
     setupUnitButton->setEnabled(true);
 }
 
 void MainWindow::openSettings()
 {
-    m_settingsDialog->exec();
+    settingsDialog().exec();
     m_session.ensureListening();
 }
 
 void MainWindow::drawCellText(Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text)
 {
     const int right = rect.left() + rect.width();
-    const int x = cellTextX(rect.left(), right, canvas.textWidth(text), alignment);
+    // Measuring lays the text out once more: only centring needs the width.
+    const int width = alignment == TextAlignment::Left ? 0 : canvas.textWidth(text);
+    const int x = cellTextX(rect.left(), right, width, alignment);
     canvas.drawClippedText(rect, x, cellTextY(rect.top()), text);
 }
 

@@ -33,12 +33,15 @@ public:
     // Client size as designed, at 96 pixels per inch.
     static constexpr QSize DESIGN_CLIENT_SIZE{708, 328};
 
-    // Makes the controls and the settings dialog; the placement is restored
-    // at the first show and saved on close.
+    // Makes the controls; the placement is restored at the first show and
+    // saved on close.
     explicit MainWindow(core::UnitSession &session, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    UnitSettingsDialog &settingsDialog() { return *m_settingsDialog; }
+    // Made when first asked for (a pick, "Setup Unit"): making its controls
+    // took a third of the start-up before the first paint, and a run that
+    // only watches the log never opens it.
+    UnitSettingsDialog &settingsDialog();
 
     // "Broadcast for TORVIK": a discovery from a new socket; the list starts
     // over and "Setup Unit" waits for the next pick.

@@ -51,8 +51,11 @@ private:
     };
     static_assert(sizeof(Row) == 32);
     // Rows live in blocks that never move, so growing the log copies nothing
-    // and wastes at most one block.
-    static constexpr std::size_t ROWS_PER_BLOCK = 4096;
+    // and wastes at most one block. A block is one row short of 128 KiB: the
+    // allocator puts its header in front of a block, and a block of exactly
+    // 128 KiB would then take 33 pages for 32 pages of rows.
+    static constexpr std::size_t BLOCK_PAGES_BYTES = 128 * 1024;
+    static constexpr std::size_t ROWS_PER_BLOCK = BLOCK_PAGES_BYTES / sizeof(Row) - 1;
 
     const Row &rowAt(std::size_t row) const;
 

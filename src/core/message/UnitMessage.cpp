@@ -68,10 +68,11 @@ Octets ReceiveBuffer::address() const
 
 Text8 ReceiveBuffer::nameUpTo(std::size_t limit) const
 {
-    Text8 name;
-    for (std::size_t position = HEAD_SIZE; position < HEAD_SIZE + limit && at(position) != 0; ++position)
-        name.push_back(static_cast<char>(at(position)));
-    return name;
+    // Every discovery answer passes here: the name is made in one piece.
+    static_assert(HEAD_SIZE + HOST_NAME_LIMIT <= RECEIVE_BUFFER_SIZE);
+    const auto begin = m_bytes.begin() + HEAD_SIZE;
+    const auto end = std::find(begin, begin + std::ptrdiff_t(limit), std::uint8_t{0});
+    return Text8(begin, end);
 }
 
 Text8 ReceiveBuffer::hostName() const

@@ -53,11 +53,12 @@ std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::
                                   std::chrono::system_clock::time_point arrivalTime)
 {
     std::size_t queued = 0;
+    std::size_t queuedBytes = 0;
     const std::lock_guard lock(m_lock);
     for (const ReadDatagram &datagram : datagrams) {
         const std::size_t size = datagram.bytes.size();
-        const std::size_t heldRecords = m_heldRecords.load(std::memory_order_relaxed);
-        const std::size_t heldBytes = m_heldBytes.load(std::memory_order_relaxed);
+        const std::size_t heldRecords = m_heldRecords.load(std::memory_order_relaxed) + queued;
+        const std::size_t heldBytes = m_heldBytes.load(std::memory_order_relaxed) + queuedBytes;
         const auto place = heldRecords < m_recordLimit && heldBytes + size <= m_byteLimit
                                    && m_tail - m_head.load(std::memory_order_acquire) < RECORD_SLOTS
                                ? placeBytes(size)
@@ -70,15 +71,23 @@ std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::
         // undefined even for no bytes.
         if (size != 0)
             std::memcpy(m_bytes.get() + *place, datagram.bytes.data(), size);
-        m_records[m_tail % RECORD_SLOTS]
-            = {std::uint32_t(*place),     std::uint32_t(size), datagram.sender, datagram.senderPort, localPort,
-               datagram.arrivalInterface, arrivalTime};
+        m_records[m_tail % RECORD_SLOTS] = {std::uint32_t(*place),
+                                            std::uint32_t(size),
+                                            datagram.sender.number(),
+                                            datagram.senderPort,
+                                            localPort,
+                                            datagram.arrivalInterface,
+                                            arrivalTime.time_since_epoch().count()};
         m_byteTail = *place + size;
         ++m_tail;
-        m_heldRecords.fetch_add(1, std::memory_order_relaxed);
-        m_heldBytes.fetch_add(size, std::memory_order_relaxed);
         ++queued;
+        queuedBytes += size;
     }
+    // Counted once for the batch, still under the lock: the UI thread sees
+    // these records only once the lock is let go, so it never takes one that
+    // is not counted yet.
+    m_heldRecords.fetch_add(queued, std::memory_order_relaxed);
+    m_heldBytes.fetch_add(queuedBytes, std::memory_order_relaxed);
     return queued;
 }
 
@@ -110,12 +119,13 @@ std::optional<ReceivedDatagram> DatagramQueue::takeNext()
     m_handedOne = true;
     m_heldRecords.fetch_sub(1, std::memory_order_relaxed);
     m_heldBytes.fetch_sub(record.length, std::memory_order_relaxed);
-    return ReceivedDatagram{std::span<const std::uint8_t>(m_bytes.get() + record.offset, record.length),
-                            record.sender,
-                            record.senderPort,
-                            record.localPort,
-                            record.arrivalTime,
-                            record.arrivalInterface};
+    return ReceivedDatagram{
+        std::span<const std::uint8_t>(m_bytes.get() + record.offset, record.length),
+        Ipv4Address::fromNumber(record.sender),
+        record.senderPort,
+        record.localPort,
+        std::chrono::system_clock::time_point(std::chrono::system_clock::duration(record.arrivalTicks)),
+        record.arrivalInterface};
 }
 
 void DatagramQueue::clear()

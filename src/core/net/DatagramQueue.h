@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace core {
 
@@ -73,15 +74,19 @@ public:
     std::size_t droppedCount() const { return m_dropped.load(); }
 
 private:
+    // Plain numbers only: a member with a constructor (an address, a time
+    // point) would have the storage written through when it is made, and every
+    // page of it would be resident from the start.
     struct Record {
         std::uint32_t offset;
         std::uint32_t length;
-        Ipv4Address sender;
+        std::uint32_t sender; // Ipv4Address::number()
         std::uint16_t senderPort;
         std::uint16_t localPort;
         unsigned arrivalInterface;
-        std::chrono::system_clock::time_point arrivalTime;
+        std::chrono::system_clock::rep arrivalTicks;
     };
+    static_assert(std::is_trivially_default_constructible_v<Record>);
     // One record more than the bound, and enough bytes more that the bytes
     // wasted where the ring wraps never refuse what the bound allows: the
     // record handed over last stays in place until the next is taken.

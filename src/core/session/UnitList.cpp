@@ -4,8 +4,10 @@ namespace core {
 
 bool UnitList::add(const ListedUnit &unit)
 {
-    if (!m_keys.insert({unit.address, unit.interfaceIndex}).second)
+    const quint64 key = keyOf(unit);
+    if (m_keys.contains(key))
         return false;
+    m_keys.insert(key);
     m_units.push_back(unit);
     return true;
 }

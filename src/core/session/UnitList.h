@@ -5,10 +5,10 @@
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
 
+#include <QSet>
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -35,20 +35,13 @@ public:
     const ListedUnit &at(std::size_t row) const { return m_units.at(row); }
 
 private:
-    struct Key {
-        Ipv4Address address;
-        unsigned interfaceIndex;
-        friend bool operator==(const Key &, const Key &) = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key &key) const noexcept
-        {
-            return std::hash<std::uint64_t>{}(std::uint64_t{key.address.number()} << 32 | key.interfaceIndex);
-        }
-    };
+    // Address and interface in one number. Every handled answer looks its
+    // sender up here, so the set is Qt's: a power-of-two table, where the
+    // standard one divides by a prime at every step of the lookup.
+    static quint64 keyOf(const ListedUnit &unit) { return quint64{unit.address.number()} << 32 | unit.interfaceIndex; }
 
     std::vector<ListedUnit> m_units;
-    std::unordered_set<Key, KeyHash> m_keys;
+    QSet<quint64> m_keys;
 };
 
 } // namespace core

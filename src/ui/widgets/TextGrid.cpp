@@ -217,7 +217,8 @@ void TextGrid::paintCell(Canvas &canvas, int col, int row, const QRect &rect, Ce
         canvas.brushColor = cellColor();
         canvas.fontColor = palette().color(QPalette::Text);
     }
-    canvas.drawClippedText(rect, rect.left() + TEXT_INSET, rect.top() + TEXT_INSET, cell(col, row));
+    if (m_defaultDrawing)
+        canvas.drawClippedText(rect, rect.left() + TEXT_INSET, rect.top() + TEXT_INSET, cell(col, row));
     if (m_cellPainter)
         m_cellPainter(*this, col, row, rect, state);
     if (fixed) {

@@ -90,6 +90,10 @@ public:
     QRect cellRect(int col, int row) const;
 
     void setCellPainter(CellPainter painter) { m_cellPainter = std::move(painter); }
+    // Whether the grid draws each cell's text before the cell painter runs
+    // (on by default). A painter that draws the whole cell turns it off: the
+    // text would only be painted over, at the cost of laying it out.
+    void setDefaultDrawing(bool on) { m_defaultDrawing = on; }
     // The surface of the cell being painted, valid inside the draw handler.
     Canvas &canvas();
 
@@ -146,6 +150,7 @@ private:
     bool m_syncPending = false;
     bool m_syncing = false;
     CellPainter m_cellPainter;
+    bool m_defaultDrawing = true;
     Canvas *m_canvas = nullptr;
 };
 

@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -38,6 +42,15 @@ bool isPatterned(const ReceivedDatagram &record, std::uint32_t sequence, std::si
            && record.arrivalInterface == sequence % 7 && record.localPort == 33333 && record.arrivalTime == ARRIVAL;
 }
 
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t totalPages = 0;
+    std::size_t residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return residentPages * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
 } // namespace
 
 class TestDatagramQueue : public QObject
@@ -45,6 +58,9 @@ class TestDatagramQueue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: memory the other cases free stays resident, and the allocator
+    // would hand it out again.
+    void storageIsResidentOnlyWhereUsed();
     void orderAndBytesSurviveManyLaps();
     void boundsDropAndCount_data();
     void boundsDropAndCount();
@@ -166,6 +182,20 @@ void TestDatagramQueue::clearingDropsEverything()
     const auto record = queue.takeNext();
     QVERIFY(record);
     QVERIFY(isPatterned(*record, 42, 5));
+}
+
+void TestDatagramQueue::storageIsResidentOnlyWhereUsed()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers write shadow memory for every allocation");
+#endif
+    // Every program makes a queue at its start; a record type that is
+    // initialised on construction would make all its storage resident then.
+    const std::size_t before = residentBytes();
+    const auto queue = std::make_unique<DatagramQueue>();
+    QVERIFY(appendOne(*queue, 1, 17));
+    const std::size_t grown = residentBytes() - before;
+    QVERIFY2(grown < DatagramQueue::storageBytes() / 16, qPrintable(QString::number(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestDatagramQueue)

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void preparedCell_data();
     void preparedCell();
     void linesOnlyAroundFixedCells();
+    void withoutDefaultDrawingThePainterDrawsAlone();
     void onlyVisibleCellsArePainted_data();
     void onlyVisibleCellsArePainted();
 
@@ -188,6 +189,23 @@ void TestGridPainting::linesOnlyAroundFixedCells()
              QSet<QRgb>{base});
     QCOMPARE(coloursIn(cells.copy(0, cellsArea.bottom() + 1, cells.width(), cells.height() - cellsArea.height())),
              QSet<QRgb>{base});
+}
+
+void TestGridPainting::withoutDefaultDrawingThePainterDrawsAlone()
+{
+    m_grid->setDefaultDrawing(false);
+    m_grid->setSelection(NO_SELECTION);
+    m_calls.clear();
+    const QImage cells = grabCells(*m_grid);
+    // The recording painter draws nothing, so a cell with text shows none;
+    // the canvas is still made ready for it.
+    QVERIFY(!m_grid->cell(0, 0).isEmpty());
+    const QImage image = gridpixels::cell(cells, *m_grid, 0, 0);
+    QCOMPARE(coloursIn(image.copy(image.rect().adjusted(1, 1, -1, -1))), QSet<QRgb>{role(QPalette::Base).rgb()});
+    const auto call
+        = std::find_if(m_calls.begin(), m_calls.end(), [](const DrawCall &c) { return c.col == 0 && c.row == 0; });
+    QVERIFY(call != m_calls.end());
+    QCOMPARE(call->fontColor, role(QPalette::Text));
 }
 
 void TestGridPainting::onlyVisibleCellsArePainted_data()
