@@ -31,9 +31,8 @@ void DatagramQueue::setByteLimit(std::size_t bytes)
     m_byteLimit = std::min(bytes, DEFAULT_BYTE_LIMIT);
 }
 
-std::optional<std::size_t> DatagramQueue::placeBytes(std::size_t size) const
+std::optional<std::size_t> DatagramQueue::placeBytes(std::size_t size, std::size_t head) const
 {
-    const std::size_t head = m_byteHead.load(std::memory_order_acquire);
     const std::size_t tail = m_byteTail;
     // Bytes run from head to tail; tail == head means the ring is empty, so a
     // place never ends exactly on head.
@@ -55,13 +54,20 @@ std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::
     std::size_t queued = 0;
     std::size_t queuedBytes = 0;
     const std::lock_guard lock(m_lock);
+    // What the UI thread has freed is looked at once per batch: it writes
+    // those numbers with every record it takes, and reading them for every
+    // datagram pulled their cache line back and forth between the two
+    // threads. Space only grows behind the listener's back, so a batch sees
+    // at most less of it than there is, never more.
+    const std::uint64_t head = m_head.load(std::memory_order_acquire);
+    const std::size_t byteHead = m_byteHead.load(std::memory_order_acquire);
+    const std::size_t heldBefore = m_heldRecords.load(std::memory_order_relaxed);
+    const std::size_t heldBytesBefore = m_heldBytes.load(std::memory_order_relaxed);
     for (const ReadDatagram &datagram : datagrams) {
         const std::size_t size = datagram.bytes.size();
-        const std::size_t heldRecords = m_heldRecords.load(std::memory_order_relaxed) + queued;
-        const std::size_t heldBytes = m_heldBytes.load(std::memory_order_relaxed) + queuedBytes;
-        const auto place = heldRecords < m_recordLimit && heldBytes + size <= m_byteLimit
-                                   && m_tail - m_head.load(std::memory_order_acquire) < RECORD_SLOTS
-                               ? placeBytes(size)
+        const auto place = heldBefore + queued < m_recordLimit && heldBytesBefore + queuedBytes + size <= m_byteLimit
+                                   && m_tail - head < RECORD_SLOTS
+                               ? placeBytes(size, byteHead)
                                : std::nullopt;
         if (!place) {
             m_dropped.fetch_add(1, std::memory_order_relaxed);
@@ -83,11 +89,12 @@ std::size_t DatagramQueue::append(std::span<const ReadDatagram> datagrams, std::
         ++queued;
         queuedBytes += size;
     }
-    // Counted once for the batch, still under the lock: the UI thread sees
-    // these records only once the lock is let go, so it never takes one that
-    // is not counted yet.
+    // Counted once for the batch, before the batch is published: the UI
+    // thread never takes a record that is not counted yet.
     m_heldRecords.fetch_add(queued, std::memory_order_relaxed);
     m_heldBytes.fetch_add(queuedBytes, std::memory_order_relaxed);
+    if (queued > 0)
+        m_publishedTail.store(m_tail);
     return queued;
 }
 
@@ -105,13 +112,16 @@ std::optional<ReceivedDatagram> DatagramQueue::takeNext()
 {
     releaseHandedOver();
     if (m_next == m_visibleTail) {
-        const std::lock_guard lock(m_lock);
-        m_visibleTail = m_tail;
-        // Under the lock, so that a batch appended right after still asks
-        // for a delivery of its own.
+        // Without the lock: a UI thread that waited for the listener's batch
+        // to be appended was put to sleep and woken late, once per batch.
+        m_visibleTail = m_publishedTail.load(std::memory_order_acquire);
         if (m_next == m_visibleTail) {
-            m_deliveryAsked = false;
-            return std::nullopt;
+            // Said before the last look, so that a batch published meanwhile
+            // is either seen here or asks for a delivery of its own.
+            m_deliveryAsked.store(false);
+            m_visibleTail = m_publishedTail.load();
+            if (m_next == m_visibleTail)
+                return std::nullopt;
         }
     }
     const Record &record = m_records[m_next % RECORD_SLOTS];
@@ -132,6 +142,7 @@ void DatagramQueue::clear()
 {
     const std::lock_guard lock(m_lock);
     m_tail = 0;
+    m_publishedTail = 0;
     m_byteTail = 0;
     m_head = 0;
     m_byteHead = 0;

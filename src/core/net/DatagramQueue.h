@@ -2,8 +2,8 @@
 // The queue between the listener thread and the UI thread. Its storage is made
 // once: a ring of records and a ring of bytes, so that a datagram costs the
 // listener a copy of its bytes and no allocation. The listener appends a batch
-// under the lock at once; the UI thread takes records one at a time and
-// refreshes its view of the queue under the lock only when it has run out.
+// at once and then publishes it; the UI thread takes records one at a time and
+// looks for new ones only when it has run out. Neither waits for the other.
 //
 // A datagram that finds the queue holding DEFAULT_RECORD_LIMIT records, or
 // that would make it hold more than DEFAULT_BYTE_LIMIT bytes of datagram data,
@@ -93,33 +93,40 @@ private:
     static constexpr std::size_t RECORD_SLOTS = DEFAULT_RECORD_LIMIT + 1;
     static constexpr std::size_t BYTE_RING = DEFAULT_BYTE_LIMIT + 3 * LONGEST_DATAGRAM + 1;
 
-    // Where `size` bytes can go in one piece, or nothing. Under the lock.
-    std::optional<std::size_t> placeBytes(std::size_t size) const;
+    // Where `size` bytes can go in one piece with the UI thread's bytes
+    // beginning at `head`, or nothing. Under the lock.
+    std::optional<std::size_t> placeBytes(std::size_t size, std::size_t head) const;
     void releaseHandedOver();
 
     const std::unique_ptr<Record[]> m_records;
     const std::unique_ptr<std::uint8_t[]> m_bytes;
 
-    std::mutex m_lock;
+    // Each thread's numbers on cache lines of their own, so that one thread's
+    // writes do not take the line away from the other.
+    static constexpr std::size_t CACHE_LINE = 64;
+
+    alignas(CACHE_LINE) std::mutex m_lock;
     // Written by the listener under the lock.
     std::uint64_t m_tail = 0;
     std::size_t m_byteTail = 0;
     std::size_t m_recordLimit = DEFAULT_RECORD_LIMIT;
     std::size_t m_byteLimit = DEFAULT_BYTE_LIMIT;
+    std::atomic<std::size_t> m_dropped{0};
+    // The tail once a batch is complete, for the UI thread.
+    std::atomic<std::uint64_t> m_publishedTail{0};
     // Written by the UI thread, read by the listener to know what is free.
-    std::atomic<std::uint64_t> m_head{0};
+    alignas(CACHE_LINE) std::atomic<std::uint64_t> m_head{0};
     std::atomic<std::size_t> m_byteHead{0};
     // The bounds' counts: the listener adds (under the lock), the UI thread
     // takes away as it hands records over.
     std::atomic<std::size_t> m_heldRecords{0};
     std::atomic<std::size_t> m_heldBytes{0};
-    std::atomic<std::size_t> m_dropped{0};
 
     // UI thread only.
     std::uint64_t m_visibleTail = 0; // the tail as last seen under the lock
     std::uint64_t m_next = 0;        // the next record to hand over
     bool m_handedOne = false;        // a record was handed over and not yet released
-    std::atomic<bool> m_deliveryAsked{false};
+    alignas(CACHE_LINE) std::atomic<bool> m_deliveryAsked{false};
 };
 
 } // namespace core
