@@ -137,11 +137,8 @@ int runDoctor(const Invocation &)
         for (const core::NetworkInterface &interface : interfaces)
             sentThrough += (sentThrough.empty() ? " through " : ", ") + interface.name;
         std::string discovery = "Discovery: ";
-        for (const std::uint8_t byte : core::buildDiscovery()) {
-            appendHexByte(discovery, byte);
-            discovery += ' ';
-        }
-        discovery += "to " + std::string(core::BROADCAST_ADDRESS) + ':' + std::to_string(core::UNIT_PORT)
+        appendHexBytes(discovery, core::buildDiscovery());
+        discovery += " to " + std::string(core::BROADCAST_ADDRESS) + ':' + std::to_string(core::UNIT_PORT)
                      + (sentThrough.empty() ? " by the routing table" : sentThrough);
         if (sendFailure) {
             finding(EXIT_SOCKET_FAILURE, discovery + ": not sent, " + simplified(sendFailure->what()));

@@ -1,5 +1,7 @@
 #include "ctl/TextEncoding.h"
 
+#include <algorithm>
+
 namespace ctl {
 namespace {
 
@@ -31,6 +33,26 @@ void appendHexByte(std::string &out, unsigned char byte)
     out += HEX_DIGITS[byte & 0x0F];
 }
 
+// "7B C8 7D": made in pieces on the stack, since appending each character to
+// the line took a third of watch's time.
+void appendHexBytes(std::string &out, std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t PIECE = 64;
+    char text[PIECE * 3];
+    for (std::size_t start = 0; start < bytes.size(); start += PIECE) {
+        const std::span<const std::uint8_t> piece = bytes.subspan(start, std::min(PIECE, bytes.size() - start));
+        char *end = text;
+        for (const std::uint8_t byte : piece) {
+            *end++ = ' ';
+            *end++ = HEX_DIGITS[byte >> 4];
+            *end++ = HEX_DIGITS[byte & 0x0F];
+        }
+        // The first piece has no blank before its first byte.
+        const char *begin = start == 0 ? text + 1 : text;
+        out.append(begin, std::size_t(end - begin));
+    }
+}
+
 void appendLatin1AsUtf8(std::string &out, std::string_view latin1)
 {
     for (const char character : latin1)
@@ -53,8 +75,17 @@ void appendShownText(std::string &out, std::string_view latin1)
 void appendJsonString(std::string &out, std::string_view latin1)
 {
     out += '"';
-    for (const char character : latin1) {
+    // Runs of characters that stand for themselves go in at once: watch
+    // writes a name or more per line, and character by character was a
+    // fifth of its time.
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index < latin1.size(); ++index) {
+        const char character = latin1[index];
         const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x80 && !isControl(byte) && character != '"' && character != '\\')
+            continue;
+        out.append(latin1.substr(runStart, index - runStart));
+        runStart = index + 1;
         if (character == '"' || character == '\\') {
             out += '\\';
             out += character;
@@ -65,6 +96,7 @@ void appendJsonString(std::string &out, std::string_view latin1)
             appendUtf8(out, byte);
         }
     }
+    out.append(latin1.substr(runStart));
     out += '"';
 }
 

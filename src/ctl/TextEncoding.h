@@ -2,6 +2,8 @@
 // Units speak eight-bit text (Latin-1); pellar-ctl writes UTF-8. Appending
 // to a string the caller keeps, so that a line is made without allocations.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,7 @@ void appendShownText(std::string &out, std::string_view latin1);
 void appendJsonString(std::string &out, std::string_view latin1);
 
 void appendHexByte(std::string &out, unsigned char byte);
+// Each byte as two hex digits, blanks between: "7B C8 7D".
+void appendHexBytes(std::string &out, std::span<const std::uint8_t> bytes);
 
 } // namespace ctl

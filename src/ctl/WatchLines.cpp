@@ -31,12 +31,15 @@ void appendNumber(std::string &out, std::uint64_t value)
 
 void appendDotted(std::string &out, core::Ipv4Address address)
 {
+    char text[sizeof "255.255.255.255"];
+    char *end = text;
     const core::Octets octets = address.octets();
     for (std::size_t index = 0; index < octets.size(); ++index) {
         if (index > 0)
-            out += core::OCTET_SEPARATOR;
-        appendNumber(out, octets[index]);
+            *end++ = core::OCTET_SEPARATOR;
+        end = std::to_chars(end, text + sizeof text, octets[index]).ptr;
     }
+    out.append(text, end);
 }
 
 // Fills the column that began at columnStart with blanks to its width.
@@ -44,15 +47,6 @@ void padTo(std::string &out, std::size_t columnStart, std::size_t width)
 {
     const std::size_t used = out.size() - columnStart;
     out.append(used < width ? width - used : 0, ' ');
-}
-
-void appendHex(std::string &out, std::span<const std::uint8_t> bytes)
-{
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        if (index > 0)
-            out += ' ';
-        appendHexByte(out, bytes[index]);
-    }
 }
 
 // What a message says beyond its code: a discovery answer's unit name, an
@@ -114,10 +108,8 @@ void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_po
     }
     out += m_secondText;
     const int millis = int(sinceEpoch % MS_PER_SECOND);
-    out += '.';
-    out += char('0' + millis / 100);
-    out += char('0' + millis / 10 % 10);
-    out += char('0' + millis % 10);
+    const char fraction[] = {'.', char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10)};
+    out.append(fraction, sizeof fraction);
     if (m_format == OutputFormat::Json)
         out += m_zoneText;
 }
@@ -194,7 +186,7 @@ void WatchLines::appendJsonLine(std::string &out, const core::ReceivedDatagram &
         out += "null";
     }
     out += ",\"bytes\":\"";
-    appendHex(out, datagram.bytes);
+    appendHexBytes(out, datagram.bytes);
     out += "\"}\n";
 }
 
