@@ -1,13 +1,15 @@
 // Prints the figures of the receive path and the event log, one per line as
 // "name: value": memory and speed of the log at a million rows; receivers
 // draining a filled socket queue (the listener beside two bare loops); bursts
-// and what they lose; the UI thread's longest wait while rows arrive; and the
-// start-up time beside an empty window's. It sends only over loopback; run it
+// and what they lose; the UI thread's longest wait while rows arrive;
+// pellar-ctl's discover and watch; and the start-up time beside an empty
+// window's. It sends only over loopback; run it
 // in the private network (bench/run does).
 
 #include "BenchWindows.h"
 #include "BurstBench.h"
 #include "BurstSeries.h"
+#include "CtlBench.h"
 #include "DrainBench.h"
 #include "DrainSeries.h"
 #include "Figures.h"
@@ -42,6 +44,8 @@ constexpr std::size_t BURST_DATAGRAMS = 10'000;
 constexpr int BURST_ROUNDS = 15;
 constexpr std::size_t GAP_DATAGRAMS = 1'000'000;
 constexpr int STARTS = 10;
+constexpr std::size_t DISCOVERED_UNITS = 1000;
+constexpr int DISCOVER_ROUNDS = 7;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -75,13 +79,14 @@ bool measureDrains()
     bench::BenchWindows windows(bench::gatedSourceFactory(gate, finish));
     core::ListeningEndpoint &listener = windows.session.listeningEndpoint();
     bench::QueueFiller filler(DRAIN_LIMIT);
-    DrainSeries listened, oneByOne, inBatches;
+    DrainSeries listened, oneByOne, inBatches, watched;
     // The receivers take turns, in an order that rotates from round to round,
     // so that all meet the same load from the rest of the machine. The
-    // endpoint gives the port up while a bare loop holds it.
+    // endpoint gives the port up while a bare loop or pellar-ctl holds it.
+    constexpr int RECEIVERS = 4;
     for (int round = 0; round < DRAIN_ROUNDS; ++round) {
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((round + turn) % 3) {
+        for (int turn = 0; turn < RECEIVERS; ++turn) {
+            switch ((round + turn) % RECEIVERS) {
             case 0:
                 listener.setActive(true);
                 listened.add(bench::drainListener(windows, gate, finish, filler));
@@ -89,6 +94,10 @@ bool measureDrains()
             case 1:
                 listener.setActive(false);
                 oneByOne.add(bench::drainBare(bench::BareLoop::OneByOne, gate, finish, filler));
+                break;
+            case 2:
+                listener.setActive(false);
+                watched.add(bench::drainCtlWatch(filler));
                 break;
             default:
                 listener.setActive(false);
@@ -104,11 +113,13 @@ bool measureDrains()
     printDrains("listener", listened);
     printDrains("bare", oneByOne);
     printDrains("bare_mmsg", inBatches);
+    printDrains("ctl_watch", watched);
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     printFigure("listener_vs_bare_mmsg", ratio(listened.rowsPerSecond(), inBatches.rowsPerSecond()), 2);
     printFigure("listener_vs_bare", ratio(listened.rowsPerSecond(), oneByOne.rowsPerSecond()), 2);
-    printFigure("drain_incomplete_rounds",
-                listened.incompleteRounds() + oneByOne.incompleteRounds() + inBatches.incompleteRounds());
+    printFigure("ctl_watch_vs_listener", ratio(watched.rowsPerSecond(), listened.rowsPerSecond()), 2);
+    printFigure("drain_incomplete_rounds", listened.incompleteRounds() + oneByOne.incompleteRounds()
+                                               + inBatches.incompleteRounds() + watched.incompleteRounds());
     printFigure("drain_in_order", std::string(listened.inOrder() ? "yes" : "no"));
     return listened.inOrder();
 }
@@ -177,6 +188,15 @@ void measureLogGaps()
     printFigure("log_gap_rows_per_s", figures.rowsPerSecond, 0);
 }
 
+void measureCtlDiscover()
+{
+    const bench::DiscoverFigures figures = bench::measureCtlDiscover(DISCOVERED_UNITS, DISCOVER_ROUNDS);
+    printFigure("ctl_discover_units", DISCOVERED_UNITS);
+    printFigure("ctl_discover_units_per_s", bench::median(figures.unitsPerSecondEach), 0);
+    printFigures("ctl_discover_units_per_s_each", figures.unitsPerSecondEach, 0);
+    printFigure("ctl_discover_incomplete_rounds", figures.incompleteRounds);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -207,6 +227,7 @@ int main(int argc, char *argv[])
         bool inOrder = measureDrains();
         inOrder = measureBursts() && inOrder;
         measureLogGaps();
+        measureCtlDiscover();
         measureStartups();
         return inOrder ? 0 : 1;
     } catch (const std::exception &error) {

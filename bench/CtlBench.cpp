@@ -1,0 +1,169 @@
+#include "CtlBench.h"
+
+#include "ProcessSocket.h"
+#include "SocketMemory.h"
+
+#include "core/message/UnitMessage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds START_TIMEOUT{10};
+constexpr std::chrono::milliseconds DRAIN_TIMEOUT{3000};
+constexpr int END_TIMEOUT_MS = 10'000;
+// How often a wait for another process looks again.
+constexpr std::chrono::microseconds LOOK_AGAIN{200};
+// Long enough for a thousand answers on loopback, many times over.
+constexpr const char *DISCOVER_WAIT_S = "1";
+
+QString besideBenchmark(const char *name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Looks at `done` until it holds or the time is up.
+template<typename Condition> bool waitFor(Condition done, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(LOOK_AGAIN);
+    }
+    return true;
+}
+
+bool stopped(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto afterName = line.rfind(')');
+    return afterName != std::string::npos && line.size() > afterName + 2 && line[afterName + 2] == 'T';
+}
+
+void startChecked(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        throw std::runtime_error("cannot start " + program.toStdString());
+}
+
+void endChecked(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(END_TIMEOUT_MS))
+        throw std::runtime_error("a pellar-ctl or unit-sim did not end");
+}
+
+QJsonObject lastJsonLine(const QByteArray &output)
+{
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    return QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.back()).object();
+}
+
+double discoverRound(std::size_t units)
+{
+    QProcess discover;
+    discover.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startChecked(discover, besideBenchmark("pellar-ctl"),
+                 {QStringLiteral("discover"), QStringLiteral("--json"), QStringLiteral("--wait"),
+                  QLatin1String(DISCOVER_WAIT_S)});
+    if (!discover.waitForFinished(END_TIMEOUT_MS))
+        throw std::runtime_error("pellar-ctl discover did not end");
+    const QJsonObject list = QJsonDocument::fromJson(discover.readAllStandardOutput()).object();
+    const QJsonArray listed = list.value(QStringLiteral("units")).toArray();
+    QSet<QString> seen;
+    for (const QJsonValue &unit : listed) {
+        const QJsonObject fields = unit.toObject();
+        seen.insert(fields.value(QStringLiteral("address")).toString() + QLatin1Char('%')
+                    + fields.value(QStringLiteral("interface")).toString());
+    }
+    const double lastAnswerUs = list.value(QStringLiteral("last_answer_us")).toDouble();
+    const bool eachOnce = std::size_t(listed.size()) == units && std::size_t(seen.size()) == units;
+    return eachOnce && lastAnswerUs > 0 ? double(units) / (lastAnswerUs / 1e6) : 0;
+}
+
+} // namespace
+
+DiscoverFigures measureCtlDiscover(std::size_t units, int rounds)
+{
+    QTemporaryDir folder;
+    const QString stateFile = folder.filePath(QStringLiteral("units"));
+    QProcess simulator;
+    simulator.setStandardOutputFile(QProcess::nullDevice());
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startChecked(simulator, besideBenchmark("unit-sim"),
+                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
+    // The simulator writes its state once every unit listens.
+    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
+        throw std::runtime_error("the unit simulator did not start");
+
+    DiscoverFigures figures;
+    for (int round = 0; round < rounds; ++round) {
+        figures.unitsPerSecondEach.push_back(discoverRound(units));
+        if (figures.unitsPerSecondEach.back() == 0)
+            ++figures.incompleteRounds;
+    }
+    endChecked(simulator);
+    return figures;
+}
+
+DrainRound drainCtlWatch(QueueFiller &filler)
+{
+    QProcess watch;
+    watch.setStandardOutputFile(QProcess::nullDevice());
+    startChecked(watch, besideBenchmark("pellar-ctl"), {QStringLiteral("watch"), QStringLiteral("--json")});
+    const qint64 pid = watch.processId();
+    std::unique_ptr<ProcessSocket> socket;
+    const bool bound = waitFor(
+        [&] {
+            socket = std::make_unique<ProcessSocket>(pid_t(pid), core::LISTEN_PORT);
+            return socket->valid();
+        },
+        START_TIMEOUT);
+    if (!bound) {
+        watch.kill();
+        watch.waitForFinished();
+        throw std::runtime_error("pellar-ctl watch did not bind the port");
+    }
+
+    ::kill(pid_t(pid), SIGSTOP);
+    waitFor([&] { return stopped(pid); }, START_TIMEOUT);
+    DrainRound round;
+    round.queue = filler.fill(socket->descriptor());
+    ::kill(pid_t(pid), SIGCONT);
+    const bool drained = waitFor([&] { return socketMemory(socket->descriptor()).queuedBytes == 0; }, DRAIN_TIMEOUT);
+    endChecked(watch);
+
+    const QJsonObject summary = lastJsonLine(watch.readAllStandardError());
+    const auto shown = std::size_t(summary.value(QStringLiteral("messages")).toDouble());
+    const double handlingUs = summary.value(QStringLiteral("handling_us")).toDouble();
+    // The fill ended with the one datagram the full queue dropped; the
+    // round is complete when every datagram queued was shown.
+    round.complete = drained && shown == round.queue.datagrams;
+    round.seconds = handlingUs / 1e6;
+    return round;
+}
+
+} // namespace bench

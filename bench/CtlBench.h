@@ -1,0 +1,31 @@
+#pragma once
+// pellar-ctl measured as a user runs it, a process of its own: how fast
+// `discover` lists a thousand units that answer one discovery at once, and
+// how fast `watch --json` (its output to /dev/null) drains the same filled
+// socket queue as the listener (DrainBench.h).
+
+#include "DrainBench.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+struct DiscoverFigures {
+    // Units listed per second, from the send to the last answer handled;
+    // 0 for a round that did not list every unit exactly once.
+    std::vector<double> unitsPerSecondEach;
+    std::size_t incompleteRounds = 0;
+};
+
+// Starts the unit simulator with `units` units; nothing else may hold the
+// program's port.
+DiscoverFigures measureCtlDiscover(std::size_t units, int rounds);
+
+// Starts `pellar-ctl watch --json`, stops it, fills its socket's queue,
+// lets it go on and ends it once the queue has drained; the time is the
+// one it reports itself, from its first read to its last line written.
+// Nothing else may hold the program's port.
+DrainRound drainCtlWatch(QueueFiller &filler);
+
+} // namespace bench
