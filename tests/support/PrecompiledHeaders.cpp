@@ -1,0 +1,2 @@
+// Compiled only so that the tests have their precompiled headers made once
+// (tests/CMakeLists.txt); it holds nothing.
