@@ -1,11 +1,11 @@
 #include "CtlBench.h"
 
+#include "BesideBenchmark.h"
 #include "ProcessSocket.h"
 #include "SocketMemory.h"
 
 #include "core/message/UnitMessage.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,11 +35,6 @@ constexpr int END_TIMEOUT_MS = 10'000;
 constexpr std::chrono::microseconds LOOK_AGAIN{200};
 // Long enough for a thousand answers on loopback, many times over.
 constexpr const char *DISCOVER_WAIT_S = "1";
-
-QString besideBenchmark(const char *name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
 
 // Looks at `done` until it holds or the time is up.
 template<typename Condition> bool waitFor(Condition done, std::chrono::milliseconds limit)

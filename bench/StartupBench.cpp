@@ -1,8 +1,9 @@
 #include "StartupBench.h"
 
+#include "BesideBenchmark.h"
+
 #include "ui/FirstPaint.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,11 +16,6 @@ namespace bench {
 namespace {
 
 constexpr int START_TIMEOUT_MS = 30'000;
-
-QString besideBenchmark(const char *name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
 
 qint64 stampIn(const QString &output, const QString &name)
 {
