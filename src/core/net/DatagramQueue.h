@@ -123,7 +123,7 @@ private:
     std::atomic<std::size_t> m_heldBytes{0};
 
     // UI thread only.
-    std::uint64_t m_visibleTail = 0; // the tail as last seen under the lock
+    std::uint64_t m_visibleTail = 0; // the published tail as last seen
     std::uint64_t m_next = 0;        // the next record to hand over
     bool m_handedOne = false;        // a record was handed over and not yet released
     alignas(CACHE_LINE) std::atomic<bool> m_deliveryAsked{false};
