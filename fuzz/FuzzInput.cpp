@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 
+#include "core/message/UnitMessage.h"
 #include "core/net/ListeningEndpoint.h"
 
 #include <algorithm>

@@ -44,7 +44,7 @@ ItemValue valueOf(const core::UnitSettings &settings, SettingItem item)
     return false;
 }
 
-Problem answerProblem(const core::ItemAnswer &answer, const core::Bytes &datagram)
+Problem answerProblem(const core::ItemAnswer &answer, std::span<const std::uint8_t> datagram)
 {
     if (core::messageCode(answer.item) != byteAt(datagram, 1))
         return itemName(answer.item) + " from a datagram with code " + std::to_string(byteAt(datagram, 1));

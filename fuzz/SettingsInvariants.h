@@ -18,7 +18,7 @@ ItemValue valueOf(const core::UnitSettings &settings, core::SettingItem item);
 // The item whose code the datagram carries, with a value of that item's kind
 // equal to what its payload says; a host name within its limit and without a
 // 0 byte.
-Problem answerProblem(const core::ItemAnswer &answer, const core::Bytes &datagram);
+Problem answerProblem(const core::ItemAnswer &answer, std::span<const std::uint8_t> datagram);
 // The answer's item now holds its value; every other item is as it was.
 Problem applyProblem(const core::UnitSettings &before, const core::UnitSettings &after, const core::ItemAnswer &answer);
 // Each setting message, read as an answer, gives its item's value as held:

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint8_t FLAG_ON = 0x01;
 
-template<std::size_t N> std::array<std::uint8_t, N> bytesAt(const core::Bytes &datagram)
+template<std::size_t N> std::array<std::uint8_t, N> bytesAt(std::span<const std::uint8_t> datagram)
 {
     std::array<std::uint8_t, N> bytes{};
     for (std::size_t i = 0; i < N; ++i)
@@ -17,13 +17,13 @@ template<std::size_t N> std::array<std::uint8_t, N> bytesAt(const core::Bytes &d
 
 } // namespace
 
-std::uint8_t byteAt(const core::Bytes &datagram, std::size_t position)
+std::uint8_t byteAt(std::span<const std::uint8_t> datagram, std::size_t position)
 {
     const std::size_t kept = std::min(datagram.size(), core::RECEIVE_BUFFER_SIZE);
     return position < kept ? datagram[position] : 0;
 }
 
-core::Text8 nameAt(const core::Bytes &datagram, std::size_t limit)
+core::Text8 nameAt(std::span<const std::uint8_t> datagram, std::size_t limit)
 {
     core::Text8 name;
     for (std::size_t i = 0; i < limit; ++i) {
@@ -35,7 +35,7 @@ core::Text8 nameAt(const core::Bytes &datagram, std::size_t limit)
     return name;
 }
 
-ItemValue valueAt(const core::Bytes &datagram, core::SettingItem item)
+ItemValue valueAt(std::span<const std::uint8_t> datagram, core::SettingItem item)
 {
     using core::SettingItem;
     switch (item) {

@@ -9,16 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace fuzzcheck {
 
 using ItemValue = decltype(core::ItemAnswer::value);
 
-std::uint8_t byteAt(const core::Bytes &datagram, std::size_t position);
+std::uint8_t byteAt(std::span<const std::uint8_t> datagram, std::size_t position);
 // At most limit bytes from the start of the payload, ending before the
 // first 0.
-core::Text8 nameAt(const core::Bytes &datagram, std::size_t limit);
+core::Text8 nameAt(std::span<const std::uint8_t> datagram, std::size_t limit);
 // The value an answer about item carries in its payload.
-ItemValue valueAt(const core::Bytes &datagram, core::SettingItem item);
+ItemValue valueAt(std::span<const std::uint8_t> datagram, core::SettingItem item);
 
 } // namespace fuzzcheck
