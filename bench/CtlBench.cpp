@@ -144,7 +144,8 @@ DrainRound drainCtlWatch(QueueFiller &filler)
     }
 
     ::kill(pid_t(pid), SIGSTOP);
-    waitFor([&] { return stopped(pid); }, START_TIMEOUT);
+    if (!waitFor([&] { return stopped(pid); }, START_TIMEOUT))
+        throw std::runtime_error("pellar-ctl watch did not stop");
     DrainRound round;
     round.queue = filler.fill(socket->descriptor());
     ::kill(pid_t(pid), SIGCONT);
