@@ -3,8 +3,8 @@
 // draining a filled socket queue (the listener beside two bare loops); bursts
 // and what they lose; the UI thread's longest wait while rows arrive;
 // pellar-ctl's discover and watch; and the start-up time beside an empty
-// window's. It sends only over loopback; run it
-// in the private network (bench/run does).
+// window's. pellar-ctl's discovery is a broadcast, so the benchmark runs only
+// in the private network (bench/run puts it there).
 
 #include "BenchWindows.h"
 #include "BurstBench.h"
@@ -22,6 +22,7 @@
 #include "StartupBench.h"
 
 #include "core/net/DatagramQueue.h"
+#include "core/net/LoopbackOnly.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -218,6 +219,10 @@ void measureStartups()
 
 int main(int argc, char *argv[])
 {
+    if (!core::onlyLoopbackInterface()) {
+        std::fprintf(stderr, "pellar-bench: a network other than loopback is present; run it in scripts/in-netns\n");
+        return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The windows store their placement; keep it away from the user's.
     QStandardPaths::setTestModeEnabled(true);
