@@ -9,7 +9,6 @@
 #include "UnitLog.h"
 #include "core/session/UnitSettings.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -22,21 +21,6 @@ namespace {
 
 constexpr int QUERIES = 8;
 const QString DISCOVERY_HEX = QStringLiteral("7B C8 7D");
-
-// The unit's values as its simulator keeps them (it runs one unit: unit1).
-QHash<QString, QString> unitState(const QString &unitId)
-{
-    QHash<QString, QString> state;
-    QFile file(qEnvironmentVariable(("UNIT_" + unitId.toUpper() + "_STATE").toLatin1().constData()));
-    if (!file.open(QIODevice::ReadOnly))
-        return state;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line);
-        if (text.startsWith(QLatin1String("unit1.")))
-            state.insert(text.section(u'=', 0, 0).mid(6), text.section(u'=', 1));
-    }
-    return state;
-}
 
 core::Octets octets(const QString &dotted)
 {

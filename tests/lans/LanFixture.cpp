@@ -2,6 +2,7 @@
 
 #include "core/message/UnitMessage.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <ifaddrs.h>
@@ -32,6 +33,20 @@ std::string environment(const QString &name)
 }
 
 } // namespace
+
+QHash<QString, QString> unitState(const QString &unitId)
+{
+    QHash<QString, QString> state;
+    QFile file(qEnvironmentVariable(("UNIT_" + unitId.toUpper() + "_STATE").toLatin1().constData()));
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line);
+        if (text.startsWith(QLatin1String("unit1.")))
+            state.insert(text.section(u'=', 0, 0).mid(6), text.section(u'=', 1));
+    }
+    return state;
+}
 
 std::string lanInterface(char lan)
 {

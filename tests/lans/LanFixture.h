@@ -5,6 +5,7 @@
 
 #include "LanSocket.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ struct LanUnit {
 std::vector<LanUnit> unitsOnTheLans();
 std::string lanInterface(char lan); // 'a' or 'b'
 QString unitSet();
+// A unit's values as its simulator keeps them (each runs one unit: unit1),
+// by item ("hostname", "mac", ...); empty when the state file is missing.
+QHash<QString, QString> unitState(const QString &unitId);
 
 // Packets the interface has sent since it was made.
 std::uint64_t sentPackets(const std::string &interface);

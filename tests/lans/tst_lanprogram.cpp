@@ -32,21 +32,6 @@ constexpr int SETTING_PAUSE_MS = 100;
 // one datagram back a moment longer than the next.
 constexpr int ARRIVAL_JITTER_MS = 2;
 
-// The unit's values as its simulator keeps them (it runs one unit: unit1).
-QHash<QString, QString> unitState(const QString &unitId)
-{
-    QHash<QString, QString> state;
-    QFile file(qEnvironmentVariable(("UNIT_" + unitId.toUpper() + "_STATE").toLatin1().constData()));
-    if (!file.open(QIODevice::ReadOnly))
-        return state;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line);
-        if (text.startsWith(QLatin1String("unit1.")))
-            state.insert(text.section(u'=', 0, 0).mid(6), text.section(u'=', 1));
-    }
-    return state;
-}
-
 unsigned interfaceIndex(const std::string &name)
 {
     for (const core::NetworkInterface &interface : core::broadcastInterfaces())
