@@ -6,6 +6,7 @@
 // perhaps on a screen that is gone now, and shows a fresh window.
 
 #include "PlacementTestWindow.h"
+#include "RectText.h"
 
 #include "core/placement/SettingsFormat.h"
 #include "ui/ErrorBox.h"
@@ -47,15 +48,6 @@ QByteArray normalPosition(const QString &text)
 {
     const QByteArray quoted = '"' + text.toLatin1() + "\"\n";
     return "\"NormPos\"=" + quoted + "\"NormPos(1280x1024)\"=" + quoted;
-}
-
-QString rectText(const QRect &outer)
-{
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(outer.x())
-        .arg(outer.y())
-        .arg(outer.x() + outer.width())
-        .arg(outer.y() + outer.height());
 }
 
 bool insideAScreen(const QRect &outer)

@@ -3,6 +3,7 @@
 // injected, since the offscreen platform has one fixed screen.
 
 #include "PlacementTestWindow.h"
+#include "RectText.h"
 
 #include "core/placement/SettingsFormat.h"
 #include "core/placement/SettingsKey.h"
@@ -69,15 +70,6 @@ QStringList eightValueNames(const QString &suffix)
 QMargins frameOf(const QWidget &form)
 {
     return form.windowHandle() ? form.windowHandle()->frameMargins() : QMargins();
-}
-
-QString rectText(const QRect &outer)
-{
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(outer.x())
-        .arg(outer.y())
-        .arg(outer.x() + outer.width())
-        .arg(outer.y() + outer.height());
 }
 
 void placeFrame(QWidget &form, const QRect &outer)
