@@ -1,6 +1,7 @@
 #include "core/log/LogExport.h"
 
 #include "core/log/LogColumns.h"
+#include "core/text/SpreadsheetCell.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -15,24 +16,9 @@ namespace {
 
 constexpr QChar TAB = u'\t';
 constexpr QChar CSV_SEPARATOR = u',';
-constexpr QChar CSV_QUOTE = u'"';
 const QString CSV_LINE_END = QStringLiteral("\r\n");
-// Spreadsheets take a cell that starts with one of these for a formula, and
-// a unit name is whatever a device on the network chose to send.
-const QString FORMULA_STARTS = QStringLiteral("=+-@");
-constexpr QChar FORMULA_GUARD = u'\'';
 constexpr int SECONDS_PER_MINUTE = 60;
 constexpr int MINUTES_PER_HOUR = 60;
-
-// Tab, CR, LF and the other control characters (NUL and Latin-1's NEL among
-// them) would split a row or cut the text short where it is pasted.
-QString oneLine(QString text)
-{
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    return text;
-}
 
 QString utcOffset(int offsetSeconds)
 {
@@ -76,7 +62,7 @@ QString tabSeparatedRow(const LogEntry &entry, QChar timeSeparator)
 {
     QStringList cells;
     for (const LogColumn column : LOG_COLUMNS)
-        cells << oneLine(logCellText(entry, column, timeSeparator));
+        cells << clipboardCell(logCellText(entry, column, timeSeparator));
     return cells.join(TAB);
 }
 
@@ -101,19 +87,6 @@ bool writeCsvLog(const EventLog &log, const QTimeZone &zone, QIODevice &out)
             return false;
     }
     return true;
-}
-
-QString csvField(const QString &text)
-{
-    QString field = text;
-    if (!field.isEmpty() && FORMULA_STARTS.contains(field.front()))
-        field.prepend(FORMULA_GUARD);
-    const bool needsQuotes
-        = field.contains(CSV_SEPARATOR) || field.contains(CSV_QUOTE) || field.contains(u'\r') || field.contains(u'\n');
-    if (!needsQuotes)
-        return field;
-    field.replace(CSV_QUOTE, QStringLiteral("\"\""));
-    return CSV_QUOTE + field + CSV_QUOTE;
 }
 
 QString isoDateTime(std::int64_t timeMs, const QTimeZone &zone)

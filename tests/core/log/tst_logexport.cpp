@@ -54,8 +54,6 @@ class TestLogExport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void csvField_data();
-    void csvField();
     void isoDateTime_data();
     void isoDateTime();
     void isoDateTimeFollowsSummerTime();
@@ -67,47 +65,6 @@ private Q_SLOTS:
     void tabSeparatedMessage();
     void tabSeparatedLogHasHeaderAndEveryRow();
 };
-
-void TestLogExport::csvField_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("field");
-
-    QTest::newRow("plain") << "UNIT-1"
-                           << "UNIT-1";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("comma quoted") << "a,b"
-                                  << "\"a,b\"";
-    QTest::newRow("quotes doubled") << "say \"hi\""
-                                    << "\"say \"\"hi\"\"\"";
-    QTest::newRow("line feed quoted") << "a\nb"
-                                      << "\"a\nb\"";
-    QTest::newRow("carriage return quoted") << "a\rb"
-                                            << "\"a\rb\"";
-    QTest::newRow("tab stays plain") << "a\tb"
-                                     << "a\tb";
-    QTest::newRow("= guarded") << "=1+2"
-                               << "'=1+2";
-    QTest::newRow("+ guarded") << "+49 30"
-                               << "'+49 30";
-    QTest::newRow("- guarded") << "-1"
-                               << "'-1";
-    QTest::newRow("@ guarded") << "@SUM(A1)"
-                               << "'@SUM(A1)";
-    QTest::newRow("guarded, then quoted") << "=HYPERLINK(\"x\",1)"
-                                          << "\"'=HYPERLINK(\"\"x\"\",1)\"";
-    QTest::newRow("sign inside is harmless") << "a=b-c"
-                                             << "a=b-c";
-    QTest::newRow("leading space not guarded") << " =1"
-                                               << " =1";
-}
-
-void TestLogExport::csvField()
-{
-    QFETCH(QString, text);
-    QTEST(core::csvField(text), "field");
-}
 
 void TestLogExport::isoDateTime_data()
 {
@@ -148,8 +105,9 @@ void TestLogExport::messagesSurviveTheCsv_data()
     QTest::addColumn<QString>("readBack");
 
     QTest::newRow("plain") << QByteArray("UNIT-1") << "UNIT-1";
-    QTest::newRow("comma, quote, tab, line break") << QByteArray("a,\"b\"\tc\nd") << "a,\"b\"\tc\nd";
-    QTest::newRow("CRLF inside") << QByteArray("a\r\nb") << "a\r\nb";
+    QTest::newRow("comma, quote; tab and line break become spaces") << QByteArray("a,\"b\"\tc\nd") << "a,\"b\" c d";
+    QTest::newRow("CRLF inside, one space each") << QByteArray("a\r\nb") << "a  b";
+    QTest::newRow("CR then formula guarded") << QByteArray("\r=1+2") << "' =1+2";
     QTest::newRow("only a quote") << QByteArray("\"") << "\"";
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("= formula") << QByteArray("=1+2") << "'=1+2";
@@ -218,8 +176,12 @@ void TestLogExport::tabSeparatedMessage_data()
     QTest::newRow("Latin-1 next line (0x85)") << QByteArray("a\x85"
                                                             "b")
                                               << "a b";
-    QTest::newRow("comma and quote as they are") << QByteArray("a,\"b\"") << "a,\"b\"";
-    QTest::newRow("formula as it is") << QByteArray("=1+2") << "=1+2";
+    QTest::newRow("comma and quote inside as they are") << QByteArray("a,\"b\"") << "a,\"b\"";
+    QTest::newRow("leading quote quoted") << QByteArray("\"a\"\tb") << "\"\"\"a\"\" b\"";
+    QTest::newRow("= guarded") << QByteArray("=1+2") << "'=1+2";
+    QTest::newRow("- guarded") << QByteArray("-2+3") << "'-2+3";
+    QTest::newRow("@ guarded") << QByteArray("@SUM(1)") << "'@SUM(1)";
+    QTest::newRow("tab then = guarded") << QByteArray("\t=1+2") << "' =1+2";
     QTest::newRow("Latin-1") << QByteArray("Gr\xFC\xDF") << "Grüß";
 }
 

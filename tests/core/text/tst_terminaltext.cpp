@@ -1,0 +1,95 @@
+// Text from outside on a terminal: nothing that moves the cursor, rings,
+// retitles or reorders reaches it, and two different texts stay different.
+
+#include "core/text/TerminalText.h"
+#include "core/text/Utf8.h"
+
+#include <QTest>
+
+#include <string>
+
+class TestTerminalText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void latin1_data();
+    void latin1();
+    void utf8_data();
+    void utf8();
+    void validity_data();
+    void validity();
+};
+
+void TestTerminalText::latin1_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("plain") << QByteArray("UNIT-1") << QByteArray("UNIT-1");
+    QTest::newRow("ESC sequence") << QByteArray("\x1b[2J") << QByteArray("\\x1b[2J");
+    QTest::newRow("BEL, CR, LF") << QByteArray("a\x07\r\n") << QByteArray("a\\x07\\x0d\\x0a");
+    QTest::newRow("NUL kept visible") << QByteArray("a\0b", 3) << QByteArray("a\\x00b");
+    QTest::newRow("C1 CSI and DEL") << QByteArray("\x9b\x7f") << QByteArray("\\x9b\\x7f");
+    QTest::newRow("backslash escaped, so no name forges an escape") << QByteArray("\\x1b") << QByteArray("\\x5cx1b");
+    QTest::newRow("Latin-1 letters as UTF-8") << QByteArray("Gr\xfc\xdf") << QByteArray("Gr\xc3\xbc\xc3\x9f");
+}
+
+void TestTerminalText::latin1()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, shown);
+    std::string out;
+    core::appendTerminalLatin1(out, std::string_view(text.constData(), std::size_t(text.size())));
+    QCOMPARE(QByteArray::fromStdString(out), shown);
+}
+
+void TestTerminalText::utf8_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("plain") << QByteArray("eth0") << QByteArray("eth0");
+    QTest::newRow("umlaut kept") << QByteArray("wl\xc3\xa4n0") << QByteArray("wl\xc3\xa4n0");
+    QTest::newRow("ESC") << QByteArray("a\x1b]0;x\x07") << QByteArray("a\\x1b]0;x\\x07");
+    QTest::newRow("C1 CSI as a code point") << QByteArray("\xc2\x9b") << QByteArray("\\u009b");
+    QTest::newRow("right-to-left override") << QByteArray("a\xe2\x80\xae") << QByteArray("a\\u202e");
+    QTest::newRow("marks, isolates, separators")
+        << QByteArray("\xe2\x80\x8e\xe2\x80\x8f\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\xa8\xe2\x80\xa9")
+        << QByteArray("\\u200e\\u200f\\u2066\\u2069\\u2028\\u2029");
+    QTest::newRow("lone C1 byte is not UTF-8") << QByteArray("a\x9b") << QByteArray("a\\x9b");
+    QTest::newRow("cut sequence") << QByteArray("a\xc3") << QByteArray("a\\xc3");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QByteArray("\\xc0\\xaf");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
+    QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray("a\\x5cb");
+}
+
+void TestTerminalText::utf8()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(core::terminalUtf8(std::string_view(text.constData(), std::size_t(text.size())))),
+             shown);
+}
+
+void TestTerminalText::validity_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ASCII") << QByteArray("eth0") << true;
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("Latin-1 byte") << QByteArray("wl\xe4n0") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;
+}
+
+void TestTerminalText::validity()
+{
+    QFETCH(QByteArray, text);
+    QTEST(core::isValidUtf8(std::string_view(text.constData(), std::size_t(text.size()))), "valid");
+}
+
+QTEST_GUILESS_MAIN(TestTerminalText)
+#include "tst_terminaltext.moc"
