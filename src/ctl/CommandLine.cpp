@@ -244,7 +244,8 @@ Options:
   --version      show the version and end
 
 Exit status: 0 done, 1 socket failure, 2 bad arguments, 3 no or incomplete
-answer, 4 verification found a difference. See pellar-ctl(1).
+answer, 4 verification found a difference, 5 set sent but could not verify.
+See pellar-ctl(1).
 )";
 }
 

@@ -8,5 +8,7 @@ inline constexpr int EXIT_SOCKET_FAILURE = 1;
 inline constexpr int EXIT_BAD_ARGUMENTS = 2;
 inline constexpr int EXIT_NO_ANSWER = 3;
 inline constexpr int EXIT_DIFFERS = 4;
+// set: settings left for the unit, and what it holds now is not known.
+inline constexpr int EXIT_SENT_NOT_VERIFIED = 5;
 
 } // namespace ctl

@@ -16,11 +16,16 @@ void complain(const std::string &line)
     std::fprintf(stderr, "pellar-ctl: %s\n", line.c_str());
 }
 
-int reportSocketFailure(const core::LinkError &failure)
+std::string failureText(const core::LinkError &failure)
 {
     // The texts carry the boxes' line break; a terminal line reads better
     // without it.
-    complain(QString::fromUtf8(failure.what()).simplified().toStdString());
+    return QString::fromUtf8(failure.what()).simplified().toStdString();
+}
+
+int reportSocketFailure(const core::LinkError &failure)
+{
+    complain(failureText(failure));
     if (std::strcmp(failure.typeName(), "ECouldNotBindSocket") == 0) {
         const std::string holders = holdersText(udpPortHolders(core::LISTEN_PORT));
         const std::string port = std::to_string(core::LISTEN_PORT);

@@ -6,6 +6,9 @@
 
 namespace ctl {
 
+// The failure's text on one line.
+std::string failureText(const core::LinkError &failure);
+
 // Writes the failure and returns EXIT_SOCKET_FAILURE.
 int reportSocketFailure(const core::LinkError &failure);
 

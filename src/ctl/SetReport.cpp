@@ -48,9 +48,11 @@ std::string changesText(const SetReport &report)
 std::string verificationText(const SetReport &report)
 {
     const Verification &verification = report.verification;
-    const std::string at = report.verifiedAt.text();
+    const std::string at = report.verifiedAt ? report.verifiedAt->text() : std::string();
     switch (verification.status) {
-    case VerificationStatus::Skipped: return "Not verified: " + verification.skipReason + ".\n";
+    case VerificationStatus::Skipped: return "Not verified: " + verification.reason + ".\n";
+    case VerificationStatus::Failed:
+        return (at.empty() ? "Not verified: " : "Not verified at " + at + ": ") + verification.reason + '\n';
     case VerificationStatus::Passed: return "Verified at " + at + ": all seven settings read as asked.\n";
     case VerificationStatus::Differs:
     case VerificationStatus::Unanswered: break;
@@ -83,11 +85,12 @@ void writeVerificationJson(JsonWriter &json, const SetReport &report)
 {
     const Verification &verification = report.verification;
     json.beginObject().key("status").string(statusKey(verification.status));
-    const bool skipped = verification.status == VerificationStatus::Skipped;
+    const bool unread
+        = verification.status == VerificationStatus::Skipped || verification.status == VerificationStatus::Failed;
     json.key("address");
-    skipped ? json.null() : json.string(report.verifiedAt.text());
+    report.verifiedAt ? json.string(report.verifiedAt->text()) : json.null();
     json.key("reason");
-    skipped ? json.string(verification.skipReason) : json.null();
+    unread ? json.string(verification.reason) : json.null();
     json.key("read");
     verification.reading ? writeReadingJson(json, *verification.reading) : void(json.null());
     json.key("differing");
@@ -105,7 +108,11 @@ std::string setReportText(const SetReport &report)
     if (!report.sent)
         return text + readingTable(report.before) + "Nothing sent: " + itemLabelsText(report.unanswered)
                + " did not answer, and the setting messages would have carried blanks in their place.\n";
-    return text + "Changed:\n" + changesText(report) + "Sent the seven setting messages.\n" + verificationText(report);
+    const std::string sending = report.messagesSent == SETTABLE_ITEMS.size()
+                                    ? "Sent the seven setting messages.\n"
+                                    : "Sent " + std::to_string(report.messagesSent)
+                                          + " of the seven setting messages; the sending stopped there.\n";
+    return text + "Changed:\n" + changesText(report) + sending + verificationText(report);
 }
 
 std::string setReportJson(const SetReport &report)
@@ -120,12 +127,40 @@ std::string setReportJson(const SetReport &report)
     json.key("unanswered");
     writeItemKeysJson(json, report.unanswered);
     json.key("sent").boolean(report.sent.has_value());
+    json.key("messages_sent").number(std::int64_t(report.messagesSent));
     json.key("asked");
     report.sent ? writeSettingsJson(json, *report.sent) : void(json.null());
     json.key("verification");
     report.sent ? writeVerificationJson(json, report) : void(json.null());
+    json.key("outcome").string(outcomeKey(outcomeOf(report)));
     json.endObject();
     return out + '\n';
+}
+
+SetOutcome outcomeOf(const SetReport &report)
+{
+    if (!report.sent)
+        return SetOutcome::NothingSent;
+    switch (report.verification.status) {
+    case VerificationStatus::Passed: return SetOutcome::Verified;
+    case VerificationStatus::Differs: return SetOutcome::Differs;
+    case VerificationStatus::Skipped: return SetOutcome::SentUnchecked;
+    case VerificationStatus::Unanswered:
+    case VerificationStatus::Failed: break;
+    }
+    return SetOutcome::SentNotVerified;
+}
+
+std::string_view outcomeKey(SetOutcome outcome)
+{
+    switch (outcome) {
+    case SetOutcome::NothingSent: return "nothing-sent";
+    case SetOutcome::Verified: return "verified";
+    case SetOutcome::Differs: return "differs";
+    case SetOutcome::SentNotVerified: return "sent-not-verified";
+    case SetOutcome::SentUnchecked: return "sent-unchecked";
+    }
+    return {};
 }
 
 } // namespace ctl

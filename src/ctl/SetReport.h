@@ -4,8 +4,10 @@
 #include "ctl/CommandLine.h"
 #include "ctl/Verification.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ctl {
@@ -17,9 +19,15 @@ struct SetReport {
     std::vector<core::SettingItem> unanswered; // settable items the first reading lacked
     SettingChanges changes;
     std::optional<core::UnitSettings> sent; // nothing when refused
-    core::Ipv4Address verifiedAt;
+    std::size_t messagesSent = 0;           // of the seven, before the sending stopped
+    std::optional<core::Ipv4Address> verifiedAt; // where the reading after it went
     Verification verification;
 };
+
+// How `set` ended, as scripts branch on it.
+enum class SetOutcome { NothingSent, Verified, Differs, SentNotVerified, SentUnchecked };
+SetOutcome outcomeOf(const SetReport &report);
+std::string_view outcomeKey(SetOutcome outcome); // "sent-not-verified", ...
 
 std::string setReportText(const SetReport &report);
 // One JSON document, with a line break.

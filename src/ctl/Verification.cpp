@@ -24,7 +24,15 @@ Verification verifyReading(const Reading &reading, const core::UnitSettings &ask
 Verification skippedVerification(std::string reason)
 {
     Verification verification;
-    verification.skipReason = std::move(reason);
+    verification.reason = std::move(reason);
+    return verification;
+}
+
+Verification failedVerification(std::string reason)
+{
+    Verification verification;
+    verification.status = VerificationStatus::Failed;
+    verification.reason = std::move(reason);
     return verification;
 }
 
@@ -35,6 +43,7 @@ std::string_view statusKey(VerificationStatus status)
     case VerificationStatus::Differs: return "differs";
     case VerificationStatus::Unanswered: return "unanswered";
     case VerificationStatus::Skipped: return "skipped";
+    case VerificationStatus::Failed: return "failed";
     }
     return {};
 }

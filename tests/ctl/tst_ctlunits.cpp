@@ -170,6 +170,8 @@ private Q_SLOTS:
     void setRefusesAfterAnIncompleteReading();
     void verification_data();
     void verification();
+    void sentButNotVerified_data();
+    void sentButNotVerified();
     void watchJsonCarriesEveryMessage();
     void watchForPeople();
     void heldPortIsASocketFailure_data();
@@ -421,25 +423,29 @@ void TestCtlUnits::verification_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("verifiedAt");
     QTest::addColumn<QStringList>("differing");
+    QTest::addColumn<QString>("outcome");
 
     QTest::newRow("a unit that refuses the change")
         << QStringList{"--ignore-settings", "2"} << QStringList{"--hostname", "newname", "--ntp", "off"} << 4
         << "differs"
-        << "127.0.0.3" << QStringList{"ntp", "hostname"};
+        << "127.0.0.3" << QStringList{"ntp", "hostname"} << "differs";
     QTest::newRow("a unit that moves to its new address")
         << QStringList{"--moving", "2"} << QStringList{"--ip", "127.0.0.50"} << 0 << "passed"
-        << "127.0.0.50" << QStringList{};
+        << "127.0.0.50" << QStringList{} << "verified";
+    // Sent, yet nothing answers at the new address: not the "nothing sent"
+    // of an incomplete first reading.
     QTest::newRow("a unit that stays at its old address")
-        << QStringList{} << QStringList{"--ip", "127.0.0.50"} << 3 << "unanswered"
-        << "127.0.0.50" << QStringList{};
+        << QStringList{} << QStringList{"--ip", "127.0.0.50"} << 5 << "unanswered"
+        << "127.0.0.50" << QStringList{} << "sent-not-verified";
     QTest::newRow("a unit that takes the change")
         << QStringList{} << QStringList{"--gateway", "127.0.0.9"} << 0 << "passed"
-        << "127.0.0.3" << QStringList{};
+        << "127.0.0.3" << QStringList{} << "verified";
     QTest::newRow("--no-verify") << QStringList{"--ignore-settings", "2"}
                                  << QStringList{"--hostname", "newname", "--no-verify"} << 0 << "skipped" << QString()
-                                 << QStringList{};
+                                 << QStringList{} << "sent-unchecked";
     QTest::newRow("DHCP on: the new address is unknown")
-        << QStringList{} << QStringList{"--dhcp", "on"} << 0 << "skipped" << QString() << QStringList{};
+        << QStringList{} << QStringList{"--dhcp", "on"} << 0 << "skipped" << QString() << QStringList{}
+        << "sent-unchecked";
 }
 
 void TestCtlUnits::verification()
@@ -450,6 +456,7 @@ void TestCtlUnits::verification()
     QFETCH(QString, status);
     QFETCH(QString, verifiedAt);
     QFETCH(QStringList, differing);
+    QFETCH(QString, outcome);
     SimProcess sim;
     QVERIFY(sim.start(QStringList{"--units", "2"} + simulator));
 
@@ -457,6 +464,9 @@ void TestCtlUnits::verification()
 
     QVERIFY2(result.exitCode == exitCode, result.said());
     QVERIFY(result.json().value("sent").toBool());
+    QCOMPARE(result.json().value("messages_sent").toInt(), 7);
+    QCOMPARE(result.json().value("outcome").toString(), outcome);
+    QCOMPARE(result.errors.contains("not verified: no answer from 127.0.0.50"), exitCode == 5);
     const QJsonObject verification = result.json().value("verification").toObject();
     QCOMPARE(verification.value("status").toString(), status);
     QCOMPARE(verification.value("address").toString(), verifiedAt);
@@ -464,6 +474,58 @@ void TestCtlUnits::verification()
     QCOMPARE(verification.value("read").isNull(), status == QLatin1String("skipped"));
     if (status == QLatin1String("skipped"))
         QVERIFY(!verification.value("reason").toString().isEmpty());
+}
+
+void TestCtlUnits::sentButNotVerified_data()
+{
+    QTest::addColumn<bool>("json");
+
+    QTest::newRow("for people") << false;
+    QTest::newRow("JSON") << true;
+}
+
+// The unit takes an address with no route to it: every setting left, and the
+// reading after them fails to go out. A script must see "sent, not verified",
+// not the socket failure that means nothing was sent.
+void TestCtlUnits::sentButNotVerified()
+{
+    QFETCH(bool, json);
+    const QString unreachable = QStringLiteral("203.0.113.5");
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
+    QStringList arguments{"set", "127.0.0.3", "--ip", unreachable};
+    if (json)
+        arguments << "--json";
+
+    const CtlResult result = runCtl(arguments);
+
+    QVERIFY2(result.exitCode == 5, result.said());
+    QCOMPARE(settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size(), 7);
+    QCOMPARE(unitState(stateFile, 2).value("ip"), unreachable);
+    const QString errors = QString::fromUtf8(result.errors);
+    QVERIFY2(errors.startsWith(QStringLiteral("pellar-ctl: sent to 127.0.0.3, not verified: ")), result.said());
+    const QString failure = errors.section(QStringLiteral("not verified: "), 1).trimmed();
+    QVERIFY2(!failure.isEmpty(), result.said());
+    if (json) {
+        const QJsonObject report = result.json();
+        QVERIFY(report.value("sent").toBool());
+        QCOMPARE(report.value("messages_sent").toInt(), 7);
+        QCOMPARE(report.value("asked").toObject().value("ip").toString(), unreachable);
+        QCOMPARE(report.value("outcome").toString(), QStringLiteral("sent-not-verified"));
+        const QJsonObject verification = report.value("verification").toObject();
+        QCOMPARE(verification.value("status").toString(), QStringLiteral("failed"));
+        QCOMPARE(verification.value("address").toString(), unreachable);
+        QCOMPARE(verification.value("reason").toString(), failure);
+        QVERIFY(verification.value("read").isNull());
+    } else {
+        const QString output = QString::fromUtf8(result.output);
+        QVERIFY2(output.contains(QStringLiteral("127.0.0.3 -> ") + unreachable), result.said());
+        QVERIFY2(output.contains(QStringLiteral("Sent the seven setting messages.\nNot verified at ") + unreachable
+                                 + QStringLiteral(": ") + failure + u'\n'),
+                 result.said());
+    }
 }
 
 void TestCtlUnits::watchJsonCarriesEveryMessage()

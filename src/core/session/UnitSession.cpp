@@ -162,6 +162,7 @@ void UnitSession::writeSettings(const std::string &target, const UnitSettings &s
         m_sending.setActive(false);
         m_sending.send(message.destination == Destination::Target ? target : broadcast, UNIT_PORT, message.bytes,
                        viaInterface);
+        Q_EMIT settingMessageSent();
         m_sending.setActive(true);
         blockingPause(SETTING_PAUSE);
     }

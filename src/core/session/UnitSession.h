@@ -75,7 +75,8 @@ public:
     void queryUnit(const std::string &target, unsigned viaInterface = 0);
     // The seven setting messages, each from a new socket and each followed by
     // SETTING_PAUSE; DHCP on goes to target, the rest to every unit on the
-    // network. A failed send raises and ends the writing there.
+    // network. A failed send raises and ends the writing there;
+    // settingMessageSent has told how many had left by then.
     void writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface = 0);
 
     // While settings are open, every accepted datagram that carries an item
@@ -96,6 +97,8 @@ Q_SIGNALS:
     void logRowAppended(std::size_t row);
     void eventLogCleared();
     void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender);
+    // One of writeSettings' messages has left.
+    void settingMessageSent();
 
 private:
     void deliverDatagrams();
