@@ -1,13 +1,18 @@
 #include "ctl/ArgumentValues.h"
 
 #include "core/session/UnitSettings.h"
+#include "core/text/TerminalText.h"
 #include "ctl/CommandLine.h"
 
 #include <QString>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace ctl {
 namespace {
@@ -23,6 +28,34 @@ bool isHostNameCharacter(char character)
            || (character >= '0' && character <= '9') || character == '-' || character == '.' || character == '_';
 }
 
+bool isBlank(char character)
+{
+    return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
+// Four decimal numbers 0 to 255 without leading zeros, as inet_pton reads
+// them: the one form every program reads alike.
+std::optional<core::Octets> strictDotted(std::string_view text)
+{
+    in_addr address{};
+    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1)
+        return std::nullopt;
+    return core::parseDotted(text);
+}
+
+// What the resolver makes of a number it reads its own way (0x7f.1,
+// 2130706433, 010.0.0.1 as 8.0.0.1), as dotted text; nothing when the text
+// is no number to it.
+std::optional<std::string> resolverNumber(std::string_view text)
+{
+    in_addr address{};
+    // inet_aton stops at a blank, where the resolver wants the text whole.
+    if (std::any_of(text.begin(), text.end(), [](char character) { return isBlank(character) || character == '\0'; })
+        || ::inet_aton(std::string(text).c_str(), &address) == 0)
+        return std::nullopt;
+    return core::Ipv4Address::fromNetworkOrder(address.s_addr).text();
+}
+
 } // namespace
 
 bool onOffValue(std::string_view option, std::string_view text)
@@ -36,14 +69,26 @@ bool onOffValue(std::string_view option, std::string_view text)
 
 core::Octets dottedValue(std::string_view option, std::string_view text)
 {
-    if (const auto octets = core::parseDotted(text))
+    if (const auto octets = strictDotted(text))
         return *octets;
-    throw UsageError(std::string(option) + " wants a dotted IPv4 address such as 192.168.1.20, not " + quoted(text));
+    const std::optional<std::string> elsewhere = resolverNumber(text);
+    throw UsageError(std::string(option) + " wants a dotted IPv4 address such as 192.168.1.20, not " + quoted(text)
+                     + (elsewhere ? ", which other programs read as " + *elsewhere : std::string()));
 }
 
 core::Text8 hostNameValue(std::string_view option, std::string_view text)
 {
     const QString name = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    // A line break from a file or a terminal's escape would reach the unit
+    // unseen.
+    const auto control = std::find_if(name.begin(), name.end(),
+                                      [](QChar character) { return character.category() == QChar::Other_Control; });
+    if (control != name.end()) {
+        char code[sizeof "U+0000"];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(control->unicode()));
+        throw UsageError(std::string(option) + " takes no control characters, and \"" + core::terminalUtf8(text)
+                         + "\" has " + code + " at character " + std::to_string(control - name.begin() + 1));
+    }
     const bool latin1
         = std::all_of(name.begin(), name.end(), [](QChar character) { return character.unicode() <= 0xFF; });
     if (!latin1)
@@ -68,8 +113,13 @@ std::chrono::milliseconds secondsValue(std::string_view option, std::string_view
 
 void checkUnitAddress(std::string_view text)
 {
-    if (core::parseDotted(text))
+    if (strictDotted(text))
         return;
+    if (!text.empty() && (isBlank(text.front()) || isBlank(text.back())))
+        throw UsageError('"' + core::terminalUtf8(text) + "\" has blanks around it; give the ADDRESS alone");
+    if (const std::optional<std::string> number = resolverNumber(text))
+        throw UsageError(quoted(text) + " is no dotted IPv4 address, though the resolver would read it as " + *number
+                         + ": write the four numbers in decimal, without leading zeros");
     const bool digitsAndPoints = std::all_of(text.begin(), text.end(), [](char character) {
         return (character >= '0' && character <= '9') || character == core::OCTET_SEPARATOR;
     });

@@ -237,7 +237,7 @@ Commands:
   doctor         check port 33333, the interfaces and one discovery
 
 ADDRESS is a dotted IPv4 address or a host name. NAME is at most 12
-characters of Latin-1. A is a dotted IPv4 address.
+characters of Latin-1, no control characters. A is a dotted IPv4 address.
 
 Options:
   -h, --help     show this help and end

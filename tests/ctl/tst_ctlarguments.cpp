@@ -25,7 +25,11 @@ void TestCtlArguments::refusedAndNothingSent_data()
     QTest::newRow("get without ADDRESS") << QStringList{"get"} << "wants the ADDRESS";
     QTest::newRow("get 300.1.1.1") << QStringList{"get", "300.1.1.1"} << "is no IPv4 address";
     QTest::newRow("set 10.1 (the resolver would read 10.0.0.1)")
-        << QStringList{"set", "10.1", "--ntp", "on"} << "is no IPv4 address";
+        << QStringList{"set", "10.1", "--ntp", "on"} << "the resolver would read it as 10.0.0.1";
+    QTest::newRow("get 0x7f.1 (the resolver would read 127.0.0.1)")
+        << QStringList{"get", "0x7f.1"} << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("set 010.0.0.1 (the resolver would read 8.0.0.1)")
+        << QStringList{"set", "010.0.0.1", "--ntp", "on"} << "the resolver would read it as 8.0.0.1";
     QTest::newRow("get a text no host has") << QStringList{"get", "unit/7"} << "nor a host name";
     QTest::newRow("discover with a bad wait") << QStringList{"discover", "--wait", "-0.5"} << "--wait wants";
     QTest::newRow("discover --json --csv") << QStringList{"discover", "--json", "--csv"} << "exclude each other";
@@ -40,6 +44,8 @@ void TestCtlArguments::refusedAndNothingSent_data()
         << QStringList{"set", "127.0.0.2", "--hostname", "thirteenchars"} << "at most 12 characters";
     QTest::newRow("set a host name beyond Latin-1")
         << QStringList{"set", "127.0.0.2", "--hostname", QString::fromUtf8("unit\u20AC")} << "Latin-1";
+    QTest::newRow("set a host name with a CR from a CRLF file")
+        << QStringList{"set", "127.0.0.2", "--hostname", "cam-7\r"} << "--hostname takes no control characters";
     QTest::newRow("set a value twice") << QStringList{"set", "127.0.0.2", "--ntp", "on", "--ntp", "off"}
                                        << "given twice";
     QTest::newRow("set, the last value missing")

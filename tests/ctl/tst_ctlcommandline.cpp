@@ -70,6 +70,8 @@ private Q_SLOTS:
     void accepted();
     void refused_data();
     void refused();
+    void unitAddress_data();
+    void unitAddress();
     void helpAndVersion_data();
     void helpAndVersion();
 };
@@ -103,6 +105,12 @@ void TestCtlCommandLine::accepted_data()
         << "set people wait=1000 10.0.1.5 hostname=4142434445464748494a4b4c";
     QTest::newRow("set an empty host name")
         << arguments({"set", "10.0.1.5", "--hostname", ""}) << "set people wait=1000 10.0.1.5 hostname=";
+    QTest::newRow("set a host name with a no-break space and y with diaeresis")
+        << arguments({"set", "10.0.1.5", "--hostname", "cam\u00A07\u00FF"})
+        << "set people wait=1000 10.0.1.5 hostname=63616da037ff";
+    QTest::newRow("set addresses of zeros and 255s")
+        << arguments({"set", "10.0.1.5", "--ip", "0.0.0.0", "--netmask", "255.255.255.0"})
+        << "set people wait=1000 10.0.1.5 ip=0.0.0.0 netmask=255.255.255.0";
     QTest::newRow("an ADDRESS after --") << arguments({"get", "--", "unit7"}) << "get people wait=1000 unit7";
     QTest::newRow("watch as JSON") << arguments({"watch", "--json"}) << "watch json wait=1000";
     QTest::newRow("doctor") << arguments({"doctor"}) << "doctor people wait=1000";
@@ -129,10 +137,10 @@ void TestCtlCommandLine::refused_data()
     QTest::newRow("get without ADDRESS") << arguments({"get"}) << "wants the ADDRESS";
     QTest::newRow("get two addresses") << arguments({"get", "10.0.0.1", "10.0.0.2"}) << "takes one ADDRESS";
     QTest::newRow("octet above 255") << arguments({"get", "300.1.1.1"}) << "\"300.1.1.1\" is no IPv4 address";
-    QTest::newRow("three octets") << arguments({"get", "10.1.2"}) << "\"10.1.2\" is no IPv4 address";
+    QTest::newRow("three octets") << arguments({"get", "10.1.2"}) << "\"10.1.2\" is no dotted IPv4 address, though the resolver would read it as 10.1.0.2";
     QTest::newRow("five octets") << arguments({"get", "1.2.3.4.5"}) << "is no IPv4 address";
     QTest::newRow("a point at the end") << arguments({"get", "1.2.3.4."}) << "is no IPv4 address";
-    QTest::newRow("a blank in the address") << arguments({"get", "10.0.0.1 "}) << "neither a dotted IPv4 address nor";
+    QTest::newRow("a blank in the address") << arguments({"get", "10.0.0.1 "}) << "has blanks around it";
     QTest::newRow("no host name") << arguments({"get", "unit 7"}) << "neither a dotted IPv4 address nor";
     QTest::newRow("discover takes no ADDRESS") << arguments({"discover", "10.0.0.1"}) << "discover takes no ADDRESS";
     QTest::newRow("discover takes no --timeout") << arguments({"discover", "--timeout", "1"}) << "takes no --timeout";
@@ -159,6 +167,27 @@ void TestCtlCommandLine::refused_data()
                                        << "--gateway wants a dotted";
     QTest::newRow("empty NTP server") << arguments({"set", "10.0.0.1", "--ntp-server="})
                                       << "--ntp-server wants a dotted";
+    QTest::newRow("IP with a leading zero, octal elsewhere")
+        << arguments({"set", "10.0.0.1", "--ip", "010.0.0.1"}) << "not \"010.0.0.1\", which other programs read as 8.0.0.1";
+    QTest::newRow("netmask with 000") << arguments({"set", "10.0.0.1", "--netmask", "255.255.255.000"})
+                                      << "read as 255.255.255.0";
+    QTest::newRow("gateway in hexadecimal") << arguments({"set", "10.0.0.1", "--gateway", "0x7f.1"})
+                                            << "--gateway wants a dotted IPv4 address such as 192.168.1.20, not "
+                                               "\"0x7f.1\", which other programs read as 127.0.0.1";
+    QTest::newRow("NTP server with a blank") << arguments({"set", "10.0.0.1", "--ntp-server", " 10.0.0.2"})
+                                             << "--ntp-server wants a dotted IPv4 address such as 192.168.1.20, not "
+                                                "\" 10.0.0.2\"";
+    QTest::newRow("host name with a CR from a CRLF file")
+        << arguments({"set", "10.0.0.1", "--hostname", "cam-7\r"})
+        << "--hostname takes no control characters, and \"cam-7\\x0d\" has U+000D at character 6";
+    QTest::newRow("host name with a tab") << arguments({"set", "10.0.0.1", "--hostname", "a\tb"}) << "U+0009 at character 2";
+    QTest::newRow("host name with an escape") << arguments({"set", "10.0.0.1", "--hostname", "\x1B[2Jx"})
+                                              << "U+001B at character 1";
+    QTest::newRow("host name with DEL") << arguments({"set", "10.0.0.1", "--hostname", "cam\x7F"}) << "U+007F";
+    QTest::newRow("host name with a C1 control")
+        << arguments({"set", "10.0.0.1", "--hostname", "cam\u0085"}) << "U+0085 at character 4";
+    QTest::newRow("host name of 12 and a line break")
+        << arguments({"set", "10.0.0.1", "--hostname", "ABCDEFGHIJKL\n"}) << "U+000A at character 13";
     QTest::newRow("host name of 13") << arguments({"set", "10.0.0.1", "--hostname", "ABCDEFGHIJKLM"})
                                      << "at most 12 characters";
     QTest::newRow("host name beyond Latin-1")
@@ -176,6 +205,50 @@ void TestCtlCommandLine::refused()
         QFAIL("accepted");
     } catch (const UsageError &error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(complaint), error.what());
+    }
+}
+
+// Both commands that take an ADDRESS check it alike: strict dotted decimal
+// or a host name; a number the resolver reads its own way is refused before
+// any lookup.
+void TestCtlCommandLine::unitAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("complaint"); // empty: taken as given
+
+    QTest::newRow("dotted") << "10.0.1.5" << QString();
+    QTest::newRow("all zeros") << "0.0.0.0" << QString();
+    QTest::newRow("broadcast") << "255.255.255.255" << QString();
+    QTest::newRow("a host name") << "unit-7.example" << QString();
+    QTest::newRow("a host name that starts with a digit") << "1unit.local" << QString();
+    QTest::newRow("a host name that starts as hexadecimal") << "0x7f.local" << QString();
+    QTest::newRow("two parts") << "127.1" << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("hexadecimal parts") << "0x7f.1" << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("one hexadecimal number") << "0x7f000001" << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("one decimal number") << "2130706433" << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("octal of four digits") << "0177.0.0.1" << "the resolver would read it as 127.0.0.1";
+    QTest::newRow("a leading zero, octal to the resolver") << "010.0.0.1" << "the resolver would read it as 8.0.0.1";
+    QTest::newRow("a leading zero at the end") << "10.0.0.01" << "the resolver would read it as 10.0.0.1";
+    QTest::newRow("an octet above 255") << "300.1.1.1" << "is no IPv4 address";
+    QTest::newRow("a blank before") << " 10.0.0.1" << "has blanks around it";
+    QTest::newRow("a line break after") << "unit7\n" << "\"unit7\\x0a\" has blanks around it";
+    QTest::newRow("a tab before a host name") << "\tunit7" << "has blanks around it";
+    QTest::newRow("a blank inside after a number") << "127.0.0.1 x" << "neither a dotted IPv4 address nor";
+    QTest::newRow("empty") << "" << "is no IPv4 address";
+}
+
+void TestCtlCommandLine::unitAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, complaint);
+    for (const QStringList &line : {QStringList{"get", address}, QStringList{"set", address, "--ntp", "on"}}) {
+        try {
+            const CommandLineResult result = parseCommandLine(toStd(line));
+            QVERIFY2(complaint.isEmpty(), qPrintable(line.first() + " accepted it"));
+            QCOMPARE(QString::fromStdString(std::get<Invocation>(result).address), address);
+        } catch (const UsageError &error) {
+            QVERIFY2(!complaint.isEmpty() && QString::fromUtf8(error.what()).contains(complaint), error.what());
+        }
     }
 }
 
