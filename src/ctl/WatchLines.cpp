@@ -7,6 +7,7 @@
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -80,12 +81,11 @@ WatchLines::WatchLines(OutputFormat format)
 
 const std::string &WatchLines::interfaceName(unsigned index)
 {
-    if (index >= m_interfaceNames.size())
-        m_interfaceNames.resize(index + 1);
-    std::string &name = m_interfaceNames[index];
-    if (name.empty())
-        name = index == 0 ? "-" : core::interfaceName(index);
-    return name;
+    const auto found = std::lower_bound(m_interfaceNames.begin(), m_interfaceNames.end(), index,
+                                        [](const auto &entry, unsigned wanted) { return entry.first < wanted; });
+    if (found != m_interfaceNames.end() && found->first == index)
+        return found->second;
+    return m_interfaceNames.emplace(found, index, index == 0 ? "-" : core::interfaceName(index))->second;
 }
 
 void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_point time)

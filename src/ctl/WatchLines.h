@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ctl {
@@ -34,7 +35,9 @@ private:
 
     const OutputFormat m_format;
     std::array<std::string, 256> m_codeNames;
-    std::vector<std::string> m_interfaceNames; // by index; empty: not looked up yet
+    // Index and name of each interface seen, sorted by index: an index can
+    // be any number up to 2^32 - 1.
+    std::vector<std::pair<unsigned, std::string>> m_interfaceNames;
     // The time text up to the second, for the second it was made for.
     std::int64_t m_cachedSecond = -1;
     std::string m_secondText;

@@ -1,14 +1,20 @@
 // The texts pellar-ctl makes of what units send: eight-bit text into UTF-8
-// for JSON and for a terminal, JSON's commas, and columns that stay aligned
-// when a cell holds characters beyond ASCII.
+// for JSON and for a terminal, JSON's commas, columns that stay aligned
+// when a cell holds characters beyond ASCII, and watch's lines from any
+// interface.
 
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
 #include "ctl/TextTable.h"
+#include "ctl/WatchLines.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <array>
+#include <cstdint>
+#include <limits>
 
 using namespace ctl;
 
@@ -21,6 +27,8 @@ private Q_SLOTS:
     void unitText();
     void nestedJsonParses();
     void columnsCountCharacters();
+    void watchLinesFromAnyInterface_data();
+    void watchLinesFromAnyInterface();
 };
 
 void TestCtlText::unitText_data()
@@ -76,6 +84,50 @@ void TestCtlText::columnsCountCharacters()
     table.addRow({"NAME", "PORT", ""});
     table.addRow({"Gr\xC3\xBC\xC3\x9F", "1", "x"});
     QCOMPARE(QByteArray::fromStdString(table.text()), QByteArray("NAME  PORT\nGr\xC3\xBC\xC3\x9F  1     x\n"));
+}
+
+void TestCtlText::watchLinesFromAnyInterface_data()
+{
+    QTest::addColumn<bool>("json");
+
+    QTest::newRow("for people") << false;
+    QTest::newRow("JSON") << true;
+}
+
+// An interface index is any 32-bit number: one that names no interface shows
+// as itself, and one seen before shows as it did.
+void TestCtlText::watchLinesFromAnyInterface()
+{
+    QFETCH(bool, json);
+    constexpr unsigned LARGEST = std::numeric_limits<unsigned>::max();
+    constexpr unsigned HALF = 1u << 31;
+    const std::array<std::uint8_t, 7> gateway{0x7B, 0x0C, 0x7D, 10, 0, 1, 254};
+    struct Arrival {
+        unsigned index;
+        const char *shown;
+    };
+    const Arrival arrivals[] = {{LARGEST, "4294967295"}, {HALF, "2147483648"}, {1, "lo"},
+                                {0, "-"},                {HALF, "2147483648"}, {LARGEST, "4294967295"}};
+    WatchLines lines(json ? OutputFormat::Json : OutputFormat::People);
+
+    for (const Arrival &arrival : arrivals) {
+        core::ReceivedDatagram datagram;
+        datagram.bytes = gateway;
+        datagram.senderAddress = core::Ipv4Address(core::Octets{10, 0, 1, 9});
+        datagram.senderPort = 33334;
+        datagram.arrivalInterface = arrival.index;
+        std::string out;
+        QVERIFY(lines.append(out, datagram));
+
+        const QByteArray line = QByteArray::fromStdString(out);
+        if (json) {
+            const QJsonValue interface = QJsonDocument::fromJson(line).object().value(QStringLiteral("interface"));
+            QCOMPARE(interface, arrival.index == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(arrival.shown));
+        } else {
+            // Time, sender, interface, code, value.
+            QCOMPARE(line.simplified().split(' ').value(2), QByteArray(arrival.shown));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCtlText)
