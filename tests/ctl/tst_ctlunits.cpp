@@ -314,28 +314,42 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<Change>("change");
+    // The messages written out, so that a fault in the core's builder, which
+    // makes the expected messages of the other rows, cannot pass unseen.
+    QTest::addColumn<QStringList>("literally");
 
     QTest::newRow("host name") << QStringList{"--hostname", "newname"}
-                               << Change([](core::UnitSettings &s) { s.hostName = "newname"; });
-    QTest::newRow("NTP off") << QStringList{"--ntp", "off"} << Change([](core::UnitSettings &s) { s.ntp = false; });
+                               << Change([](core::UnitSettings &s) { s.hostName = "newname"; })
+                               << QStringList{"7B 01 7D 00",
+                                              "7B 02 7D 01",
+                                              "7B 03 7D 6E 65 77 6E 61 6D 65 00",
+                                              "7B 0A 7D 7F 00 00 01",
+                                              "7B 0B 7D FF 00 00 00",
+                                              "7B 0C 7D 7F 00 00 03",
+                                              "7B 0E 7D 7F 00 00 01"};
+    QTest::newRow("NTP off") << QStringList{"--ntp", "off"} << Change([](core::UnitSettings &s) { s.ntp = false; })
+                             << QStringList{};
     QTest::newRow("netmask and gateway") << QStringList{"--netmask", "255.255.0.0", "--gateway", "127.0.0.9"}
                                          << Change([](core::UnitSettings &s) {
                                                 s.netmask = {255, 255, 0, 0};
                                                 s.gateway = {127, 0, 0, 9};
-                                            });
+                                            })
+                                         << QStringList{};
     QTest::newRow("a Latin-1 host name") << QStringList{"--hostname", QString::fromUtf8("Grüße")}
                                          << Change([](core::UnitSettings &s) {
                                                 s.hostName = "Gr\xFC\xDF"
                                                              "e";
-                                            });
+                                            })
+                                         << QStringList{};
     QTest::newRow("DHCP on, sent to the unit")
-        << QStringList{"--dhcp", "on"} << Change([](core::UnitSettings &s) { s.dhcp = true; });
+        << QStringList{"--dhcp", "on"} << Change([](core::UnitSettings &s) { s.dhcp = true; }) << QStringList{};
 }
 
 void TestCtlUnits::setChangesOnlyWhatIsGiven()
 {
     QFETCH(QStringList, options);
     QFETCH(Change, change);
+    QFETCH(QStringList, literally);
     QTemporaryDir directory;
     const QString stateFile = directory.filePath("state");
     SimProcess sim;
@@ -363,6 +377,8 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
         ports.insert(datagram.sender.section(u':', 1));
     }
     QCOMPARE(got, wanted);
+    if (!literally.isEmpty())
+        QCOMPARE(got, literally);
     QCOMPARE(destinations, wantedDestinations);
     QCOMPARE(ports.size(), settings.size()); // a new socket for each
     for (qsizetype i = 1; i < settings.size(); ++i)
