@@ -114,7 +114,10 @@ int runSet(const Invocation &invocation, core::UnitSession &session)
     print(invocation, report);
     const SetOutcome outcome = outcomeOf(report);
     if (outcome == SetOutcome::SentNotVerified)
-        complain("sent to " + report.address.text() + ", not verified: " + notVerifiedText(report));
+        complain((report.messagesSent == SETTABLE_ITEMS.size()
+                      ? std::string("sent")
+                      : "sent " + std::to_string(report.messagesSent) + " of the seven setting messages")
+                 + " to " + report.address.text() + ", not verified: " + notVerifiedText(report));
     return exitCode(outcome);
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +173,7 @@ private Q_SLOTS:
     void verification();
     void sentButNotVerified_data();
     void sentButNotVerified();
+    void sendingStopsPartWay();
     void watchJsonCarriesEveryMessage();
     void watchForPeople();
     void heldPortIsASocketFailure_data();
@@ -542,6 +544,47 @@ void TestCtlUnits::sentButNotVerified()
                                  + QStringLiteral(": ") + failure + u'\n'),
                  result.said());
     }
+}
+
+// The way to 255.255.255.255 goes after the first setting message: DHCP on
+// goes to the unit itself, the six after it are broadcasts. The discovery
+// before them leaves through a bridge of the test's own that ends nowhere.
+void TestCtlUnits::sendingStopsPartWay()
+{
+    const auto ip = [](const QStringList &arguments) { return QProcess::execute("ip", arguments) == 0; };
+    if (!ip({"link", "add", "pellar-void", "type", "bridge"}))
+        QSKIP("this network namespace cannot make a bridge");
+    // As scripts/in-netns set them up, for the tests after this one.
+    const auto restore = qScopeGuard([&] {
+        ip({"link", "del", "pellar-void"});
+        ip({"route", "add", "broadcast", "255.255.255.255", "dev", "lo", "src", "127.0.0.1", "table", "local"});
+        ip({"route", "add", "255.255.255.255/32", "dev", "lo", "src", "127.0.0.1"});
+    });
+    QVERIFY(ip({"addr", "add", "10.9.9.1/24", "dev", "pellar-void"}));
+    QVERIFY(ip({"link", "set", "pellar-void", "up"}));
+    QVERIFY(ip({"route", "del", "255.255.255.255/32", "dev", "lo"}));
+    QVERIFY(ip({"route", "del", "broadcast", "255.255.255.255", "dev", "lo", "table", "local"}));
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
+
+    const CtlResult result = runCtl({"set", "127.0.0.3", "--dhcp", "on", "--hostname", "half", "--json"});
+
+    QVERIFY2(result.exitCode == 5, result.said());
+    QCOMPARE(settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size(), 1);
+    QCOMPARE(unitState(stateFile, 2).value("dhcp"), QStringLiteral("on"));
+    QCOMPARE(unitState(stateFile, 2).value("hostname"), QStringLiteral("unit2"));
+    QVERIFY2(result.errors.startsWith("pellar-ctl: sent 1 of the seven setting messages to 127.0.0.3, not verified: "),
+             result.said());
+    const QJsonObject report = result.json();
+    QVERIFY(report.value("sent").toBool());
+    QCOMPARE(report.value("messages_sent").toInt(), 1);
+    QCOMPARE(report.value("outcome").toString(), QStringLiteral("sent-not-verified"));
+    const QJsonObject verification = report.value("verification").toObject();
+    QCOMPARE(verification.value("status").toString(), QStringLiteral("failed"));
+    QVERIFY(verification.value("address").isNull());
+    QVERIFY(!verification.value("reason").toString().isEmpty());
 }
 
 void TestCtlUnits::watchJsonCarriesEveryMessage()
