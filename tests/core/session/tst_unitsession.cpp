@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMap>
 #include <QSignalSpy>
 #include <QTest>
@@ -475,13 +476,17 @@ void TestUnitSession::deliveriesNeverNest()
     for (const char *name : {"7B C8 7D 41", "7B C8 7D 42", "7B C8 7D 43"})
         unit.sendTo("127.0.0.1", LISTEN_PORT, hexBytes(name));
     QTRY_COMPARE(session.listeningEndpoint().heldCount(), std::size_t(3));
-    // What a handler does that shows a box: it runs the event loop before it
-    // returns.
+    // What a handler does that shows a modal box: it runs an event loop of
+    // its own before it returns, here one that ends behind the events already
+    // waiting.
     QStringList handling;
     connect(&session, &UnitSession::logRowAppended, this, [&](std::size_t row) {
         handling << QStringLiteral("begin %1").arg(row);
-        if (row == 0)
-            QCoreApplication::processEvents();
+        if (row == 0) {
+            QEventLoop loop;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            loop.exec();
+        }
         handling << QStringLiteral("end %1").arg(row);
     });
 
