@@ -145,18 +145,20 @@ void TestDatagramQueue::defaultBoundsHold_data()
     QTest::addColumn<int>("fitting");
     QTest::addColumn<int>("lastSize"); // of one more, which must be dropped
 
-    const int records = int(DatagramQueue::DEFAULT_RECORD_LIMIT);
-    const int longest = int(DatagramQueue::LONGEST_DATAGRAM);
-    const int longestFitting = int(DatagramQueue::DEFAULT_BYTE_LIMIT / DatagramQueue::LONGEST_DATAGRAM);
+    // The bounds the program promises, as numbers: a changed constant must
+    // show here too.
+    constexpr int RECORDS = 65536;
+    constexpr int LONGEST = 8192;
+    constexpr int LONGEST_FITTING = 16 * 1024 * 1024 / LONGEST;
     // The longest answer; the one past the bound is empty, so that only the
     // record bound can refuse it.
     constexpr int ANSWER_SIZE = 17;
     for (const bool raise : {false, true}) {
         const char *limits = raise ? "a limit above the default" : "the default";
-        QTest::addRow("record bound, %s", limits) << raise << ANSWER_SIZE << records << 0;
+        QTest::addRow("record bound, %s", limits) << raise << ANSWER_SIZE << RECORDS << 0;
         // One byte past the bound, which a limit a few bytes above it would
         // let in.
-        QTest::addRow("byte bound, %s", limits) << raise << longest << longestFitting << 1;
+        QTest::addRow("byte bound, %s", limits) << raise << LONGEST << LONGEST_FITTING << 1;
     }
 }
 
