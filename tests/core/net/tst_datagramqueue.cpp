@@ -64,6 +64,8 @@ private Q_SLOTS:
     void orderAndBytesSurviveManyLaps();
     void boundsDropAndCount_data();
     void boundsDropAndCount();
+    void defaultBoundsHold_data();
+    void defaultBoundsHold();
     void handedRecordStaysWhileMoreArrive();
     void deliveryIsAskedOncePerEmptying();
     void clearingDropsEverything();
@@ -113,8 +115,6 @@ void TestDatagramQueue::boundsDropAndCount_data()
     QTest::newRow("byte bound, a shorter one still fits")
         << records << 2500 << QList<int>{1000, 1000, 1000, 400, 200} << QList<int>{0, 1, 3};
     QTest::newRow("empty datagrams take a record, no bytes") << 2 << 0 << QList<int>{0, 0, 0} << QList<int>{0, 1};
-    QTest::newRow("a limit above the default is the default")
-        << records + 10 << bytes + 10 << QList<int>{1, 2} << QList<int>{0, 1};
 }
 
 void TestDatagramQueue::boundsDropAndCount()
@@ -134,6 +134,54 @@ void TestDatagramQueue::boundsDropAndCount()
         const auto record = queue.takeNext();
         QVERIFY(record);
         QVERIFY(isPatterned(*record, std::uint32_t(index), std::size_t(sizes[index])));
+    }
+    QVERIFY(!queue.takeNext());
+}
+
+void TestDatagramQueue::defaultBoundsHold_data()
+{
+    QTest::addColumn<bool>("raiseLimits"); // asks for limits above the defaults
+    QTest::addColumn<int>("size");         // of each datagram that fits
+    QTest::addColumn<int>("fitting");
+    QTest::addColumn<int>("lastSize"); // of one more, which must be dropped
+
+    // The bounds the program promises, as numbers: a changed constant must
+    // show here too.
+    constexpr int RECORDS = 65536;
+    constexpr int LONGEST = 8192;
+    constexpr int LONGEST_FITTING = 16 * 1024 * 1024 / LONGEST;
+    // The longest answer; the one past the bound is empty, so that only the
+    // record bound can refuse it.
+    constexpr int ANSWER_SIZE = 17;
+    for (const bool raise : {false, true}) {
+        const char *limits = raise ? "a limit above the default" : "the default";
+        QTest::addRow("record bound, %s", limits) << raise << ANSWER_SIZE << RECORDS << 0;
+        // One byte past the bound, which a limit a few bytes above it would
+        // let in.
+        QTest::addRow("byte bound, %s", limits) << raise << LONGEST << LONGEST_FITTING << 1;
+    }
+}
+
+void TestDatagramQueue::defaultBoundsHold()
+{
+    QFETCH(bool, raiseLimits);
+    QFETCH(int, size);
+    QFETCH(int, fitting);
+    QFETCH(int, lastSize);
+    DatagramQueue queue;
+    if (raiseLimits) {
+        queue.setRecordLimit(DatagramQueue::DEFAULT_RECORD_LIMIT + 10);
+        queue.setByteLimit(DatagramQueue::DEFAULT_BYTE_LIMIT + 10);
+    }
+    for (int i = 0; i < fitting; ++i)
+        QVERIFY2(appendOne(queue, std::uint32_t(i), std::size_t(size)), qPrintable(QString::number(i)));
+    QVERIFY(!appendOne(queue, std::uint32_t(fitting), std::size_t(lastSize)));
+    QCOMPARE(queue.droppedCount(), 1u);
+    QCOMPARE(queue.heldCount(), std::size_t(fitting));
+    for (int i = 0; i < fitting; ++i) {
+        const auto record = queue.takeNext();
+        QVERIFY(record);
+        QVERIFY2(isPatterned(*record, std::uint32_t(i), std::size_t(size)), qPrintable(QString::number(i)));
     }
     QVERIFY(!queue.takeNext());
 }

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMap>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void eachAddressListedOnce();
     void datagramsDuringASequenceAreHandledAfterIt();
     void nothingIsDeliveredBeforeDeliveriesOpen();
+    void deliveriesNeverNest();
 
 private:
     // How many datagrams had reached the units' port before a marker sent
@@ -239,7 +241,9 @@ void TestUnitSession::writingSendsSevenMessages()
     QFETCH(UnitSettings, settings);
     QFETCH(QList<QByteArray>, messages);
     QFETCH(QString, dhcpDestination);
+    const auto started = std::chrono::steady_clock::now();
     m_session->writeSettings(WRITE_TARGET, settings);
+    const auto took = std::chrono::steady_clock::now() - started;
 
     QCOMPARE(sentBeforeAMarker(), int(messages.size()));
     QCOMPARE(m_units->hexList().mid(0, messages.size()), messages);
@@ -251,6 +255,10 @@ void TestUnitSession::writingSendsSevenMessages()
         QVERIFY(sent[i].fromPort != sent[i - 1].fromPort);
     }
     QVERIFY2(shortestGapMs(sent) >= 100.0, qPrintable(QString::number(shortestGapMs(sent))));
+    // The last message is followed by its pause too, before anything else
+    // may be sent.
+    const auto pauses = int(messages.size()) * UnitSession::SETTING_PAUSE;
+    QVERIFY2(took >= pauses, qPrintable(QString::number(std::chrono::duration<double, std::milli>(took).count())));
     QVERIFY(m_session->sendingEndpoint().isActive());
 }
 
@@ -458,6 +466,40 @@ void TestUnitSession::nothingIsDeliveredBeforeDeliveriesOpen()
     QTRY_COMPARE(session.eventLog().size(), std::size_t(1));
     QCOMPARE(session.unitList().size(), std::size_t(1));
     QCOMPARE(session.listeningEndpoint().heldCount(), std::size_t(0));
+}
+
+void TestUnitSession::deliveriesNeverNest()
+{
+    m_session.reset();
+    UnitSession session;
+    const UdpPeer unit("127.0.0.9");
+    for (const char *name : {"7B C8 7D 41", "7B C8 7D 42", "7B C8 7D 43"})
+        unit.sendTo("127.0.0.1", LISTEN_PORT, hexBytes(name));
+    QTRY_COMPARE(session.listeningEndpoint().heldCount(), std::size_t(3));
+    // What a handler does that shows a modal box: it runs an event loop of
+    // its own before it returns, here one that ends behind the events already
+    // waiting.
+    QStringList handling;
+    connect(&session, &UnitSession::logRowAppended, this, [&](std::size_t row) {
+        handling << QStringLiteral("begin %1").arg(row);
+        if (row == 0) {
+            QEventLoop loop;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            loop.exec();
+        }
+        handling << QStringLiteral("end %1").arg(row);
+    });
+
+    // Two deliveries wait at once, as at the start, when the listener's
+    // request for what came early meets the one the opening posts.
+    session.openDeliveries();
+    session.openDeliveries();
+
+    QTRY_COMPARE(session.eventLog().size(), std::size_t(3));
+    const QStringList oneAfterTheOther{"begin 0", "end 0", "begin 1", "end 1", "begin 2", "end 2"};
+    QCOMPARE(handling, oneAfterTheOther);
+    QCOMPARE(messageText(session.eventLog().at(0)), QByteArray("A"));
+    QCOMPARE(messageText(session.eventLog().at(2)), QByteArray("C"));
 }
 
 QTEST_GUILESS_MAIN(TestUnitSession)

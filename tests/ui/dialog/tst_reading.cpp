@@ -35,6 +35,23 @@ QStringList withField(QStringList texts, const QString &change)
     return texts;
 }
 
+// Puts one field in the state "KEY=value" says, in fieldTexts' terms; false
+// for a key it does not know.
+bool setField(UnitSettingsDialog &dialog, const QString &state)
+{
+    const QString key = state.section(QLatin1Char('='), 0, 0);
+    const QString value = state.section(QLatin1Char('='), 1);
+    if (key == QLatin1String("DHCP"))
+        dialog.dhcpCheck->setChecked(value == QLatin1String("on"));
+    else if (key == QLatin1String("NTP"))
+        dialog.ntpCheck->setChecked(value == QLatin1String("on"));
+    else if (key == QLatin1String("MASK_ADDRESS"))
+        dialog.netmaskEdit->setText(value);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 class TestReading : public QObject
@@ -100,41 +117,47 @@ void TestReading::reloadBlanksAllButTheTarget()
 
 void TestReading::answers_data()
 {
+    QTest::addColumn<QString>("start"); // one field set before the answer; empty: none
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<QString>("change"); // the one field that changes; empty: none
 
-    // Before each row: DHCP on, NTP off, the other fields as fillFields leaves them.
-    QTest::newRow("DHCP 01: on, NTP untouched") << QByteArray("7B 01 7D 01") << "";
-    QTest::newRow("DHCP 31: off") << QByteArray("7B 01 7D 31") << "DHCP=off";
-    QTest::newRow("DHCP 02: off") << QByteArray("7B 01 7D 02") << "DHCP=off";
-    QTest::newRow("DHCP without payload: off") << QByteArray("7B 01 7D") << "DHCP=off";
-    QTest::newRow("NTP 01: on") << QByteArray("7B 02 7D 01") << "NTP=on";
-    QTest::newRow("NTP, byte 2 ignored") << QByteArray("7B 02 00 01") << "NTP=on";
-    QTest::newRow("host name, byte 2 ignored") << QByteArray("7B 03 00 41 42 43") << "HOSTNAME=ABC";
-    QTest::newRow("host name ends at 00") << QByteArray("7B 03 7D 41 42 00 43") << "HOSTNAME=AB";
+    // Before each row: DHCP on, NTP off, the other fields as fillFields leaves
+    // them, then the row's start.
+    QTest::newRow("DHCP 01: on, NTP untouched") << "DHCP=off" << QByteArray("7B 01 7D 01") << "DHCP=on";
+    QTest::newRow("DHCP 31: off") << "" << QByteArray("7B 01 7D 31") << "DHCP=off";
+    QTest::newRow("DHCP 02: off") << "" << QByteArray("7B 01 7D 02") << "DHCP=off";
+    QTest::newRow("DHCP without payload: off") << "" << QByteArray("7B 01 7D") << "DHCP=off";
+    QTest::newRow("NTP 01: on") << "" << QByteArray("7B 02 7D 01") << "NTP=on";
+    QTest::newRow("NTP, byte 2 ignored") << "" << QByteArray("7B 02 00 01") << "NTP=on";
+    QTest::newRow("host name, byte 2 ignored") << "" << QByteArray("7B 03 00 41 42 43") << "HOSTNAME=ABC";
+    QTest::newRow("host name ends at 00") << "" << QByteArray("7B 03 7D 41 42 00 43") << "HOSTNAME=AB";
     QTest::newRow("host name of 13 letters, no 00: whole")
-        << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D") << "HOSTNAME=ABCDEFGHIJKLM";
+        << "" << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D") << "HOSTNAME=ABCDEFGHIJKLM";
     QTest::newRow("host name of 20 letters: first 13")
-        << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54")
+        << "" << QByteArray("7B 03 7D 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54")
         << "HOSTNAME=ABCDEFGHIJKLM";
-    QTest::newRow("empty host name") << QByteArray("7B 03 7D") << "HOSTNAME=";
-    QTest::newRow("8-bit host name") << QByteArray("7B 03 7D 47 72 FC DF 00") << QString::fromUtf8("HOSTNAME=Grüß");
-    QTest::newRow("gateway") << QByteArray("7B 0A 7D C0 A8 01 01") << "GW_ADDRESS=192.168.1.1";
-    QTest::newRow("netmask, two bytes short") << QByteArray("7B 0B 7D FF FF") << "MASK_ADDRESS=255.255.0.0";
-    QTest::newRow("IP") << QByteArray("7B 0C 7D C0 A8 01 0A") << "IP_ADDRESS=192.168.1.10";
-    QTest::newRow("IP without payload") << QByteArray("7B 0C 7D") << "IP_ADDRESS=0.0.0.0";
-    QTest::newRow("NTP server") << QByteArray("7B 0E 7D 0A 00 00 01") << "NTP_ADDRESS=10.0.0.1";
-    QTest::newRow("MAC in upper case") << QByteArray("7B 0D 7D AB CD EF 01 02 03") << "MAC_ADDRESS=AB-CD-EF-01-02-03";
-    QTest::newRow("MAC, four bytes short") << QByteArray("7B 0D 7D 00 1A") << "MAC_ADDRESS=00-1A-00-00-00-00";
-    QTest::newRow("discovery answer: nothing, not listed") << QByteArray("7B C8 7D 55 4E 49 54") << "";
-    QTest::newRow("a query's code: nothing") << QByteArray("7B 65 7D 01") << "";
-    QTest::newRow("unknown code: nothing") << QByteArray("7B 04 7D 01") << "";
-    QTest::newRow("no brace: nothing") << QByteArray("7C 01 7D 00") << "";
-    QTest::newRow("empty: nothing") << QByteArray() << "";
+    QTest::newRow("empty host name") << "" << QByteArray("7B 03 7D") << "HOSTNAME=";
+    QTest::newRow("8-bit host name") << "" << QByteArray("7B 03 7D 47 72 FC DF 00")
+                                     << QString::fromUtf8("HOSTNAME=Grüß");
+    QTest::newRow("gateway") << "" << QByteArray("7B 0A 7D C0 A8 01 01") << "GW_ADDRESS=192.168.1.1";
+    QTest::newRow("netmask, two bytes short")
+        << "MASK_ADDRESS=255.255.255.255" << QByteArray("7B 0B 7D FF FF") << "MASK_ADDRESS=255.255.0.0";
+    QTest::newRow("IP") << "" << QByteArray("7B 0C 7D C0 A8 01 0A") << "IP_ADDRESS=192.168.1.10";
+    QTest::newRow("IP without payload") << "" << QByteArray("7B 0C 7D") << "IP_ADDRESS=0.0.0.0";
+    QTest::newRow("NTP server") << "" << QByteArray("7B 0E 7D 0A 00 00 01") << "NTP_ADDRESS=10.0.0.1";
+    QTest::newRow("MAC in upper case") << "" << QByteArray("7B 0D 7D AB CD EF 01 02 03")
+                                       << "MAC_ADDRESS=AB-CD-EF-01-02-03";
+    QTest::newRow("MAC, four bytes short") << "" << QByteArray("7B 0D 7D 00 1A") << "MAC_ADDRESS=00-1A-00-00-00-00";
+    QTest::newRow("discovery answer: nothing, not listed") << "" << QByteArray("7B C8 7D 55 4E 49 54") << "";
+    QTest::newRow("a query's code: nothing") << "" << QByteArray("7B 65 7D 01") << "";
+    QTest::newRow("unknown code: nothing") << "" << QByteArray("7B 04 7D 01") << "";
+    QTest::newRow("no brace: nothing") << "" << QByteArray("7C 01 7D 00") << "";
+    QTest::newRow("empty: nothing") << "" << QByteArray() << "";
 }
 
 void TestReading::answers()
 {
+    QFETCH(QString, start);
     QFETCH(QByteArray, datagram);
     QFETCH(QString, change);
     DialogFixture &f = *m_fixture;
@@ -142,7 +165,12 @@ void TestReading::answers()
     f.fillFields();
     f.dialog.ntpCheck->setChecked(false);
     f.dialog.ipEdit->setText(QStringLiteral("127.0.0.3"));
+    if (!start.isEmpty())
+        QVERIFY2(setField(f.dialog, start), qPrintable(start));
     const QStringList before = fieldTexts(f.dialog);
+    // A field that already shows what the answer brings cannot show that the
+    // answer was taken.
+    QVERIFY2(change.isEmpty() || !before.contains(change), qPrintable(change));
 
     f.answer(datagram.constData());
 

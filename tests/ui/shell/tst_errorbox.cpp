@@ -13,8 +13,22 @@ private Q_SLOTS:
     void boxText();
     void startupText_data();
     void startupText();
+    void handlerEndsAtTheThrow_data();
     void handlerEndsAtTheThrow();
 };
+
+namespace {
+
+const QString NO_ROUTE = QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.");
+
+// A send as a handler makes one: it raises when it fails.
+void send(bool fails)
+{
+    if (fails)
+        throw core::LinkError("ESocketError", NO_ROUTE.toStdString());
+}
+
+} // namespace
 
 void TestErrorBox::boxText_data()
 {
@@ -66,22 +80,36 @@ void TestErrorBox::startupText()
     QTEST(ui::startupErrorText(QStringLiteral("EX"), QStringLiteral("pellar-udp"), address, text), "expected");
 }
 
+void TestErrorBox::handlerEndsAtTheThrow_data()
+{
+    QTest::addColumn<bool>("sendFails");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("a failed send ends the handler and shows its text")
+        << true << QStringList{"before"} << QStringList{NO_ROUTE};
+    QTest::newRow("without a failure it runs to its end, no box")
+        << false << QStringList{"before", "after"} << QStringList{};
+}
+
 void TestErrorBox::handlerEndsAtTheThrow()
 {
+    QFETCH(bool, sendFails);
     QStringList titles, texts;
     ui::setErrorBoxPresenter([&](const QString &title, const QString &text) {
         titles << title;
         texts << text;
     });
-    bool afterThrow = false;
+    QStringList steps;
     ui::runHandler([&] {
-        throw core::LinkError("ESocketError", "Socket-Fehler # 10065\r\nKeine Route zum Host.");
-        afterThrow = true;
+        steps << QStringLiteral("before");
+        send(sendFails);
+        steps << QStringLiteral("after");
     });
     ui::setErrorBoxPresenter({});
-    QVERIFY(!afterThrow);
-    QCOMPARE(texts, QStringList{QStringLiteral("Socket-Fehler # 10065\r\nKeine Route zum Host.")});
-    QCOMPARE(titles, QStringList{QStringLiteral("tst_errorbox")});
+    QTEST(steps, "steps");
+    QTEST(texts, "texts");
+    QCOMPARE(titles, QStringList(texts.size(), QStringLiteral("tst_errorbox")));
 }
 
 QTEST_MAIN(TestErrorBox)
