@@ -34,7 +34,7 @@ unsigned routeVia(unsigned heardOn)
 
 UnitSession::UnitSession(ListeningEndpoint::SourceFactory openSource, SessionKeeping keeping, QObject *parent)
     : QObject(parent)
-    , m_listening(LISTEN_PORT, std::move(openSource))
+    , m_listening(LISTEN_PORT, std::move(openSource), keeping.queueByteLimit)
     , m_units(keeping.unitLimit)
     , m_log(keeping.logBlockLimit)
     , m_keepEventLog(keeping.eventLog)

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void orderAndBytesSurviveManyLaps();
     void boundsDropAndCount_data();
     void boundsDropAndCount();
+    void aQueueMadeSmallLapsItsOwnRing();
     void handedRecordStaysWhileMoreArrive();
     void deliveryIsAskedOncePerEmptying();
     void clearingDropsEverything();
@@ -136,6 +137,32 @@ void TestDatagramQueue::boundsDropAndCount()
         QVERIFY(isPatterned(*record, std::uint32_t(index), std::size_t(sizes[index])));
     }
     QVERIFY(!queue.takeNext());
+}
+
+void TestDatagramQueue::aQueueMadeSmallLapsItsOwnRing()
+{
+    constexpr std::size_t longest = DatagramQueue::LONGEST_DATAGRAM;
+    constexpr std::size_t held = 3;
+    DatagramQueue queue(held * longest);
+    // Its bound cannot be raised past what it was made for.
+    queue.setByteLimit(DatagramQueue::DEFAULT_BYTE_LIMIT);
+    constexpr std::uint32_t rounds = 50;
+    std::uint32_t sequence = 0;
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        // Sizes that do not divide the ring, so that it wraps at new places.
+        const std::size_t size = longest - round * 7;
+        const std::uint32_t first = sequence;
+        for (std::size_t i = 0; i < held; ++i)
+            QVERIFY(appendOne(queue, sequence++, size));
+        QVERIFY(!appendOne(queue, sequence++, longest));
+        for (std::uint32_t expected = first; expected < first + held; ++expected) {
+            const auto record = queue.takeNext();
+            QVERIFY(record);
+            QVERIFY2(isPatterned(*record, expected, size), qPrintable(QString::number(expected)));
+        }
+    }
+    QCOMPARE(queue.droppedCount(), std::size_t(rounds));
+    QVERIFY(DatagramQueue::storageBytes(held * longest) < DatagramQueue::storageBytes() / 4);
 }
 
 void TestDatagramQueue::handedRecordStaysWhileMoreArrive()
