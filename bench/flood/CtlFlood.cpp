@@ -64,8 +64,8 @@ CtlFloodFigures runCtlFlood(int seconds, int senders)
     QProcess ctl;
     ctl.setStandardOutputFile(QProcess::nullDevice());
     ctl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ctl.start(ctlProgram(), {QStringLiteral("discover"), QStringLiteral("--wait"),
-                             QString::number(DISCOVER_WAIT_SECONDS)});
+    ctl.start(ctlProgram(),
+              {QStringLiteral("discover"), QStringLiteral("--wait"), QString::number(DISCOVER_WAIT_SECONDS)});
     if (!ctl.waitForStarted())
         throw std::runtime_error("cannot start " + ctlProgram().toStdString());
     const long pid = long(ctl.processId());
