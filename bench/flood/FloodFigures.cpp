@@ -1,7 +1,5 @@
 #include "FloodFigures.h"
 
-#include "core/net/ListeningEndpoint.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -9,11 +7,10 @@ namespace flood {
 namespace {
 
 constexpr double CLICK_LIMIT_MS = 200;
-constexpr std::size_t LOG_ROW_BUDGET = 32;
-const std::size_t QUEUE_BUDGET = core::DatagramQueue::storageBytes();
-// The listener's buffers for one batch (64 of 8 KiB) and the allocator's
-// slack.
-constexpr std::size_t TRANSIENT_ALLOWANCE = 1024 * 1024;
+// What a flood of any length may add to the program: the event log full
+// (about 128 MiB of rows), the datagram queue's storage, the unit list full
+// and the allocator's slack, with room to spare.
+constexpr std::size_t GROWTH_BUDGET = 300 * 1024 * 1024;
 constexpr double MIB = 1024.0 * 1024.0;
 
 void line(const char *name, std::size_t value)
@@ -66,7 +63,7 @@ bool FloodFigures::responsive() const
 
 std::size_t FloodFigures::memoryBudget() const
 {
-    return baselineBytes + logged * LOG_ROW_BUDGET + QUEUE_BUDGET + TRANSIENT_ALLOWANCE;
+    return baselineBytes + GROWTH_BUDGET;
 }
 
 void FloodFigures::print() const
@@ -86,7 +83,9 @@ void FloodFigures::print() const
     line("endpoint_dropped", endpointDropped);
     line("handled", handled());
     line("logged", logged);
+    line("log_discarded", std::size_t(logDiscarded));
     line("units_listed", unitsListed);
+    line("units_unlisted", std::size_t(unitsUnlisted));
     line("clicks_posted", clickMs.size());
     line("click_ms_median", median(clickMs));
     line("click_ms_max", worstClickMs());

@@ -24,7 +24,9 @@ struct FloodFigures {
     std::size_t endpointDropped = 0;
     std::size_t stillHeld = 0;
     std::size_t logged = 0;
+    std::uint64_t logDiscarded = 0;
     std::size_t unitsListed = 0;
+    std::uint64_t unitsUnlisted = 0;
     std::vector<double> clickMs;
     std::size_t baselineBytes = 0;
     std::size_t peakBytes = 0;
@@ -33,8 +35,8 @@ struct FloodFigures {
     double worstClickMs() const;
     // Posted clicks were all handled within the limit.
     bool responsive() const;
-    // The baseline, the event log's budget per row and the datagram queue's
-    // bound together.
+    // The baseline and a fixed allowance: the log and the unit list are
+    // bounded, so the budget does not grow with the flood's length.
     std::size_t memoryBudget() const;
     bool withinBudget() const { return peakBytes <= memoryBudget(); }
 

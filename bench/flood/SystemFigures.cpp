@@ -10,9 +10,9 @@ namespace {
 
 constexpr std::size_t KIB = 1024;
 
-std::size_t statusKib(const std::string &field)
+std::size_t statusKib(const std::string &process, const std::string &field)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.starts_with(field + ':'))
@@ -33,12 +33,22 @@ std::vector<std::string> words(const std::string &line)
 
 std::size_t peakResidentBytes()
 {
-    return statusKib("VmHWM");
+    return statusKib("self", "VmHWM");
 }
 
 std::size_t residentBytes()
 {
-    return statusKib("VmRSS");
+    return statusKib("self", "VmRSS");
+}
+
+std::size_t peakResidentBytes(long pid)
+{
+    return statusKib(std::to_string(pid), "VmHWM");
+}
+
+std::size_t residentBytes(long pid)
+{
+    return statusKib(std::to_string(pid), "VmRSS");
 }
 
 UdpCounters udpCounters()

@@ -8,6 +8,9 @@ namespace flood {
 // VmHWM and VmRSS of /proc/self/status, in bytes.
 std::size_t peakResidentBytes();
 std::size_t residentBytes();
+// The same of another process while it runs; 0 once it has ended.
+std::size_t peakResidentBytes(long pid);
+std::size_t residentBytes(long pid);
 
 // UDP counters of this network namespace (/proc/net/snmp). The flood runs in
 // a namespace of its own, where the listening socket is the only one that

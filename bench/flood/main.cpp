@@ -2,16 +2,21 @@
 // datagrams to the listening port as fast as they can (unit answers, garbage,
 // datagrams of the buffer's size and longer, from many source addresses)
 // while both windows run offscreen. Prints, one per line as "name: value",
-// what was sent, received, dropped and logged, how long a click posted during
-// the flood waited for the UI thread, and the peak memory against its budget.
-// Ends with status 1 when the program was not responsive or over budget.
+// what was sent, received, dropped, logged and discarded, how long a click
+// posted during the flood waited for the UI thread, and the peak memory
+// against its budget. Ends with status 1 when the program was not responsive
+// or over budget.
 //
 //   pellar-flood [SECONDS] [--dialog]      the flood (default 10 s); with
 //                                          --dialog the settings dialog shows
 //                                          throughout, and answers go to it
+//   pellar-flood [SECONDS] --ctl           the same flood against
+//                                          `pellar-ctl discover --wait 30`
+//                                          (at most 29 s of it), its memory
 //   pellar-flood --sender INDEX OF SECONDS one sender (started by the flood)
 
 #include "ClickProbe.h"
+#include "CtlFlood.h"
 #include "FloodFigures.h"
 #include "SenderProcesses.h"
 
@@ -40,6 +45,7 @@ using namespace std::chrono_literals;
 constexpr int SENDERS = 2;
 constexpr int DEFAULT_SECONDS = 10;
 const QString DIALOG_ARGUMENT = QStringLiteral("--dialog");
+const QString CTL_ARGUMENT = QStringLiteral("--ctl");
 constexpr auto CLICK_INTERVAL = 100ms;
 // Before the baseline is taken, the windows are shown and painted.
 constexpr auto SETTLE = 300ms;
@@ -113,7 +119,9 @@ flood::FloodFigures runFlood(int seconds, bool dialogShowing)
     figures.endpointDropped = listener.droppedCount();
     figures.stillHeld = listener.heldCount();
     figures.logged = program.session->eventLog().size();
+    figures.logDiscarded = program.session->eventLog().discardedCount();
     figures.unitsListed = program.session->unitList().size();
+    figures.unitsUnlisted = program.session->unitList().overflowCount();
     figures.peakBytes = flood::peakResidentBytes();
     return figures;
 }
@@ -138,9 +146,14 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     int seconds = DEFAULT_SECONDS;
     for (const QString &argument : arguments)
-        if (argument != DIALOG_ARGUMENT)
+        if (argument != DIALOG_ARGUMENT && argument != CTL_ARGUMENT)
             seconds = std::max(1, argument.toInt());
     try {
+        if (arguments.contains(CTL_ARGUMENT)) {
+            const flood::CtlFloodFigures figures = flood::runCtlFlood(seconds, SENDERS);
+            figures.print();
+            return figures.withinBudget() ? 0 : 1;
+        }
         const flood::FloodFigures figures = runFlood(seconds, arguments.contains(DIALOG_ARGUMENT));
         figures.print();
         return figures.responsive() && figures.withinBudget() ? 0 : 1;

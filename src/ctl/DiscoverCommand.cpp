@@ -2,6 +2,7 @@
 
 #include "core/log/LogExport.h"
 #include "core/session/UnitSession.h"
+#include "core/session/UnlistedUnits.h"
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
@@ -90,6 +91,8 @@ int runDiscover(const Invocation &invocation, core::UnitSession &session)
         break;
     case OutputFormat::Csv: writeStandardOutput(csvList(units)); break;
     }
+    if (units.overflowCount() > 0)
+        complain(core::unlistedUnitsText(units.overflowCount(), units.limit()).toStdString());
     if (units.empty()) {
         complain("no unit answered within " + std::to_string(invocation.wait.count()) + " ms");
         return EXIT_NO_ANSWER;

@@ -6,6 +6,7 @@
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSession.h"
 #include "ctl/BroadcastRoutes.h"
+#include "ctl/CtlKeeping.h"
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/PortHolders.h"
@@ -85,7 +86,7 @@ std::string unitsText(const core::UnitSession &session)
         table.addRow({INDENT + unit.address.text() + ':' + std::to_string(unit.sourcePort),
                       interface.empty() ? "-" : interface, name});
     }
-    const std::size_t others = session.eventLog().size() - units.size();
+    const std::uint64_t others = session.otherMessageCount();
     return text + table.text()
            + (others > 0 ? INDENT + "and " + std::to_string(others) + " other unit messages\n" : "");
 }
@@ -119,7 +120,7 @@ int runDoctor(const Invocation &)
     if (problem) {
         text += "Discovery: not sent, as no answer could be heard while the port is held\n";
     } else {
-        core::UnitSession session;
+        core::UnitSession session(core::openBoundSource, CTL_KEEPING);
         session.openDeliveries();
         std::vector<std::string> warnings;
         collectedWarnings = &warnings;

@@ -5,6 +5,7 @@
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
 #include "ctl/CommandLine.h"
+#include "ctl/CtlKeeping.h"
 #include "ctl/DiscoverCommand.h"
 #include "ctl/DoctorCommand.h"
 #include "ctl/ExitCodes.h"
@@ -30,7 +31,7 @@ int runCommand(const ctl::Invocation &invocation)
     case Command::Get:
     case Command::Set: break;
     }
-    core::UnitSession session;
+    core::UnitSession session(core::openBoundSource, ctl::CTL_KEEPING);
     switch (invocation.command) {
     case Command::Discover: return ctl::runDiscover(invocation, session);
     case Command::Get: return ctl::runGet(invocation, session);

@@ -1,5 +1,6 @@
 #include "ui/LogMenu.h"
 
+#include "core/log/DiscardedRows.h"
 #include "core/log/EventLog.h"
 #include "core/log/LogExport.h"
 #include "core/net/DroppedDatagrams.h"
@@ -21,6 +22,7 @@
 namespace ui {
 namespace {
 
+const QString COPY_ALL_TEXT = QStringLiteral("Copy all");
 const QString SAVE_TITLE = QStringLiteral("Save the event log as CSV");
 const QString CSV_FILTER = QStringLiteral("CSV files (*.csv);;All files (*)");
 // A name with the time in it, so that a second save does not offer to
@@ -46,12 +48,14 @@ LogMenu::LogMenu(TextGrid &grid, const core::EventLog &log, QChar timeSeparator,
     menu = new QMenu(&grid);
     menu->setObjectName(QStringLiteral("eventLogMenu"));
     copyRowAction = addAction(menu, "copyLogRowAction", QStringLiteral("Copy row"));
-    copyAllAction = addAction(menu, "copyLogAction", QStringLiteral("Copy all"));
+    copyAllAction = addAction(menu, "copyLogAction", COPY_ALL_TEXT);
     saveCsvAction = addAction(menu, "saveLogCsvAction", QStringLiteral("Save as CSV…"));
-    m_droppedSeparator = menu->addSeparator();
+    m_countsSeparator = menu->addSeparator();
     droppedAction = addAction(menu, "droppedMessagesAction", QString());
     droppedAction->setEnabled(false);
-    showDroppedCount();
+    discardedAction = addAction(menu, "discardedRowsAction", QString());
+    discardedAction->setEnabled(false);
+    showCounts();
 
     // Ctrl+C copies what "Copy all" copies, but only while the log has the
     // focus: elsewhere it is the edits' own copy.
@@ -73,16 +77,22 @@ void LogMenu::popup(QPoint at)
     const bool onRow = row >= 0 && std::size_t(row) < m_log.size();
     m_rowText = onRow ? core::tabSeparatedRow(m_log.at(std::size_t(row)), m_timeSeparator) : QString();
     copyRowAction->setEnabled(onRow);
-    showDroppedCount();
+    showCounts();
     menu->popup(m_grid.viewport()->mapToGlobal(at));
 }
 
-void LogMenu::showDroppedCount()
+void LogMenu::showCounts()
 {
+    copyAllAction->setText(m_log.size() <= core::COPY_ROW_LIMIT
+                               ? COPY_ALL_TEXT
+                               : QStringLiteral("Copy the newest %1 rows").arg(core::COPY_ROW_LIMIT));
     const std::uint64_t dropped = m_droppedCount ? m_droppedCount() : 0;
+    const std::uint64_t discarded = m_log.discardedCount();
     droppedAction->setText(core::droppedMessagesText(dropped));
     droppedAction->setVisible(dropped != 0);
-    m_droppedSeparator->setVisible(dropped != 0);
+    discardedAction->setText(core::discardedRowsText(discarded));
+    discardedAction->setVisible(discarded != 0);
+    m_countsSeparator->setVisible(dropped != 0 || discarded != 0);
 }
 
 void LogMenu::copyRow()

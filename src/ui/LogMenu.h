@@ -1,9 +1,10 @@
 #pragma once
 // The event log's context menu: "Copy row" for the row under the pointer,
-// "Copy all" (Ctrl+C too, while the log has the focus), "Save as CSV…", and,
-// once received messages have been dropped, how many. The core makes the
-// texts when an action runs; the menu only moves them to the clipboard or a
-// file.
+// "Copy all" (Ctrl+C too, while the log has the focus; the newest rows only
+// of a very long log, and then it says so), "Save as CSV…", and, once
+// received messages have been dropped or old rows discarded, how many. The
+// core makes the texts when an action runs; the menu only moves them to the
+// clipboard or a file.
 
 #include <QObject>
 #include <QPoint>
@@ -49,15 +50,17 @@ public:
     QAction *copyAllAction = nullptr;
     QAction *saveCsvAction = nullptr;
     QAction *droppedAction = nullptr;
+    QAction *discardedAction = nullptr;
 
 private:
-    void showDroppedCount();
+    // The counts and the copy's extent as they are now.
+    void showCounts();
 
     TextGrid &m_grid;
     const core::EventLog &m_log;
     QChar m_timeSeparator;
     DroppedCount m_droppedCount;
-    QAction *m_droppedSeparator = nullptr;
+    QAction *m_countsSeparator = nullptr;
     // Made when the menu opened, so that the row copied is the one the user
     // pointed at even if the log is cleared meanwhile.
     QString m_rowText;

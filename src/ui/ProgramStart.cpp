@@ -26,13 +26,13 @@ RunningProgram &RunningProgram::operator=(RunningProgram &&other) noexcept
 
 RunningProgram::~RunningProgram() = default;
 
-RunningProgram startProgram(core::ListeningEndpoint::SourceFactory openSource)
+RunningProgram startProgram(core::ListeningEndpoint::SourceFactory openSource, core::SessionKeeping keeping)
 {
     RunningProgram program;
     // Registered before the port is bound: a start that fails at the binding
     // has still been seen by the running instances.
     program.instanceGuard = std::make_unique<core::SingleInstanceGuard>();
-    program.session = std::make_unique<core::UnitSession>(std::move(openSource));
+    program.session = std::make_unique<core::UnitSession>(std::move(openSource), keeping);
     program.mainWindow = std::make_unique<MainWindow>(*program.session);
     MainWindow *window = program.mainWindow.get();
     QObject::connect(program.instanceGuard.get(), &core::SingleInstanceGuard::activationRequested, window, [window] {

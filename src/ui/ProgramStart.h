@@ -6,6 +6,7 @@
 // and the fuzz target all start this way.
 
 #include "core/net/ListeningEndpoint.h"
+#include "core/session/SessionKeeping.h"
 
 #include <memory>
 
@@ -36,7 +37,9 @@ struct RunningProgram {
 };
 
 // Raises the binding texts when the port is taken (the start then ends with
-// the runtime's box). The main window is not shown yet.
-RunningProgram startProgram(core::ListeningEndpoint::SourceFactory openSource = core::openBoundSource);
+// the runtime's box). The main window is not shown yet. Tests lower the
+// session's bounds through keeping.
+RunningProgram startProgram(core::ListeningEndpoint::SourceFactory openSource = core::openBoundSource,
+                            core::SessionKeeping keeping = {});
 
 } // namespace ui

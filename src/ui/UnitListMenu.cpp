@@ -1,6 +1,7 @@
 #include "ui/UnitListMenu.h"
 
 #include "core/session/UnitList.h"
+#include "core/session/UnlistedUnits.h"
 #include "ui/ErrorBox.h"
 #include "ui/widgets/TextGrid.h"
 
@@ -20,6 +21,11 @@ UnitListMenu::UnitListMenu(TextGrid &grid, const core::UnitList &units)
     menu->setObjectName(QStringLiteral("unitListMenu"));
     copyAddressAction = menu->addAction(QStringLiteral("Copy address"));
     copyAddressAction->setObjectName(QStringLiteral("copyUnitAddressAction"));
+    m_unlistedSeparator = menu->addSeparator();
+    unlistedAction = menu->addAction(QString());
+    unlistedAction->setObjectName(QStringLiteral("unlistedUnitsAction"));
+    unlistedAction->setEnabled(false);
+    showUnlistedCount();
     connect(copyAddressAction, &QAction::triggered, this, [this] { runHandler([this] { copyAddress(); }); });
     connect(&grid, &TextGrid::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
 }
@@ -30,7 +36,16 @@ void UnitListMenu::popup(QPoint at)
     const bool onUnit = row >= 0 && std::size_t(row) < m_units.size();
     m_address = onUnit ? QString::fromStdString(m_units.at(std::size_t(row)).address.text()) : QString();
     copyAddressAction->setEnabled(onUnit);
+    showUnlistedCount();
     menu->popup(m_grid.viewport()->mapToGlobal(at));
+}
+
+void UnitListMenu::showUnlistedCount()
+{
+    const std::uint64_t unlisted = m_units.overflowCount();
+    unlistedAction->setText(core::unlistedUnitsText(unlisted, m_units.limit()));
+    unlistedAction->setVisible(unlisted != 0);
+    m_unlistedSeparator->setVisible(unlisted != 0);
 }
 
 void UnitListMenu::copyAddress()

@@ -1,6 +1,7 @@
 #pragma once
 // The unit list's context menu: "Copy address" for the unit under the
-// pointer. The right click that opens it picks that unit as well, as it
+// pointer, and, once a full list has turned units away, how many answers it
+// turned away. The right click that opens it picks that unit as well, as it
 // always has (the main window does that on the button's release).
 
 #include <QObject>
@@ -33,10 +34,14 @@ public:
 
     QMenu *menu = nullptr;
     QAction *copyAddressAction = nullptr;
+    QAction *unlistedAction = nullptr;
 
 private:
+    void showUnlistedCount();
+
     TextGrid &m_grid;
     const core::UnitList &m_units;
+    QAction *m_unlistedSeparator = nullptr;
     // Taken when the menu opened: a discovery may empty the list meanwhile.
     QString m_address;
 };

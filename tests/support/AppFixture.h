@@ -19,7 +19,7 @@
 #include <utility>
 
 struct AppFixture {
-    AppFixture()
+    explicit AppFixture(core::SessionKeeping keeping = {})
     {
         // A fresh settings store for each fixture: no placement from an
         // earlier test moves or resizes the window.
@@ -28,7 +28,7 @@ struct AppFixture {
             boxTitles << title;
             boxTexts << text;
         });
-        program = ui::startProgram();
+        program = ui::startProgram(core::openBoundSource, keeping);
         mainWindow = program.mainWindow.get();
         dialog = &mainWindow->settingsDialog();
         session = program.session.get();

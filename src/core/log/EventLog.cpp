@@ -7,11 +7,30 @@
 
 namespace core {
 
+EventLog::EventLog(std::size_t blockLimit)
+    : m_blockLimit(std::max<std::size_t>(blockLimit, 1))
+{
+}
+
+EventLog::Row *EventLog::blockForNextRow()
+{
+    if (m_size < m_blocks.size() * ROWS_PER_BLOCK)
+        return m_blocks.back().get();
+    if (m_blocks.size() < m_blockLimit) {
+        m_blocks.push_back(std::make_unique_for_overwrite<Row[]>(ROWS_PER_BLOCK));
+        return m_blocks.back().get();
+    }
+    // Full: the oldest block becomes the newest, its rows overwritten, so a
+    // flood past the bound allocates nothing.
+    std::rotate(m_blocks.begin(), m_blocks.begin() + 1, m_blocks.end());
+    m_size -= ROWS_PER_BLOCK;
+    m_discarded += ROWS_PER_BLOCK;
+    return m_blocks.back().get();
+}
+
 void EventLog::append(std::int64_t timeMs, Ipv4Address sender, std::uint16_t senderPort, std::string_view message)
 {
-    if (m_size == m_blocks.size() * ROWS_PER_BLOCK)
-        m_blocks.push_back(std::make_unique_for_overwrite<Row[]>(ROWS_PER_BLOCK));
-    Row &row = m_blocks.back()[m_size % ROWS_PER_BLOCK];
+    Row &row = blockForNextRow()[m_size % ROWS_PER_BLOCK];
     row.timeMs = timeMs;
     row.sender = sender.number();
     row.senderPort = senderPort;
@@ -28,6 +47,7 @@ void EventLog::clear()
     m_blocks.clear();
     m_blocks.shrink_to_fit();
     m_size = 0;
+    m_discarded = 0;
 }
 
 LogEntry EventLog::at(std::size_t row) const

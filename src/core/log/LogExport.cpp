@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace core {
@@ -66,12 +67,21 @@ QString tabSeparatedRow(const LogEntry &entry, QChar timeSeparator)
     return cells.join(TAB);
 }
 
-QString tabSeparatedLog(const EventLog &log, QChar timeSeparator)
+QString tabSeparatedLog(const EventLog &log, QChar timeSeparator, std::size_t rowLimit)
 {
-    QString text = captions().join(TAB) + u'\n';
-    for (std::size_t row = 0; row < log.size(); ++row)
+    const QString note = copyAllNote(log.size(), rowLimit);
+    QString text = note.isEmpty() ? QString() : note + u'\n';
+    text += captions().join(TAB) + u'\n';
+    for (std::size_t row = log.size() - std::min(log.size(), rowLimit); row < log.size(); ++row)
         text += tabSeparatedRow(log.at(row), timeSeparator) + u'\n';
     return text;
+}
+
+QString copyAllNote(std::size_t rows, std::size_t rowLimit)
+{
+    if (rows <= rowLimit)
+        return {};
+    return QStringLiteral("The newest %1 of %2 rows: “Save as CSV…” saves them all").arg(rowLimit).arg(rows);
 }
 
 bool writeCsvLog(const EventLog &log, const QTimeZone &zone, QIODevice &out)

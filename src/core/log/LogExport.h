@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class QIODevice;
@@ -20,8 +21,20 @@ namespace core {
 // each guarded as core/text/SpreadsheetCell.h says: the text is made to be
 // pasted into a spreadsheet.
 QString tabSeparatedRow(const LogEntry &entry, QChar timeSeparator);
-// A header line of the column captions, then every row; each line ends in "\n".
-QString tabSeparatedLog(const EventLog &log, QChar timeSeparator);
+// The most rows the clipboard is given. A full log as one text would take
+// far more memory than the log itself (a few hundred MiB, and the
+// clipboard's own copies again), and no spreadsheet takes more than about a
+// million rows; at about 40 characters a row this is a few MiB. The CSV file
+// is written row by row and holds every row.
+inline constexpr std::size_t COPY_ROW_LIMIT = 100000;
+
+// A header line of the column captions, then every row; each line ends in
+// "\n". A log longer than rowLimit gives its newest rowLimit rows, after a
+// line that says so (copyAllNote) above the header.
+QString tabSeparatedLog(const EventLog &log, QChar timeSeparator, std::size_t rowLimit = COPY_ROW_LIMIT);
+// What "Copy all" copies of a log of `rows` rows: empty while it copies them
+// all, else "The newest N of M rows: ..." (no line end).
+QString copyAllNote(std::size_t rows, std::size_t rowLimit = COPY_ROW_LIMIT);
 
 // RFC 4180 CSV in UTF-8: a header line, then every row with its full date and
 // time in zone, its cells guarded as core/text/SpreadsheetCell.h says; lines

@@ -5,18 +5,21 @@
 
 namespace core {
 
-DatagramQueue::DatagramQueue()
+DatagramQueue::DatagramQueue(std::size_t byteLimit)
+    : m_byteCapacity(std::min(byteLimit, DEFAULT_BYTE_LIMIT))
+    , m_byteRing(byteRingFor(m_byteCapacity))
     // Not zeroed: pages the queue never reaches are never made resident.
-    : m_records(std::make_unique_for_overwrite<Record[]>(RECORD_SLOTS))
-    , m_bytes(std::make_unique_for_overwrite<std::uint8_t[]>(BYTE_RING))
+    , m_records(std::make_unique_for_overwrite<Record[]>(RECORD_SLOTS))
+    , m_bytes(std::make_unique_for_overwrite<std::uint8_t[]>(m_byteRing))
+    , m_byteLimit(m_byteCapacity)
 {
 }
 
 DatagramQueue::~DatagramQueue() = default;
 
-std::size_t DatagramQueue::storageBytes()
+std::size_t DatagramQueue::storageBytes(std::size_t byteLimit)
 {
-    return RECORD_SLOTS * sizeof(Record) + BYTE_RING;
+    return RECORD_SLOTS * sizeof(Record) + byteRingFor(std::min(byteLimit, DEFAULT_BYTE_LIMIT));
 }
 
 void DatagramQueue::setRecordLimit(std::size_t records)
@@ -28,7 +31,7 @@ void DatagramQueue::setRecordLimit(std::size_t records)
 void DatagramQueue::setByteLimit(std::size_t bytes)
 {
     const std::lock_guard lock(m_lock);
-    m_byteLimit = std::min(bytes, DEFAULT_BYTE_LIMIT);
+    m_byteLimit = std::min(bytes, m_byteCapacity);
 }
 
 std::optional<std::size_t> DatagramQueue::placeBytes(std::size_t size, std::size_t head) const
@@ -37,7 +40,7 @@ std::optional<std::size_t> DatagramQueue::placeBytes(std::size_t size, std::size
     // Bytes run from head to tail; tail == head means the ring is empty, so a
     // place never ends exactly on head.
     if (tail >= head) {
-        if (BYTE_RING - tail >= size)
+        if (m_byteRing - tail >= size)
             return tail;
         if (head > size)
             return 0; // the rest of the ring's end is left unused until head passes it

@@ -6,8 +6,8 @@
 // looks for new ones only when it has run out. Neither waits for the other.
 //
 // A datagram that finds the queue holding DEFAULT_RECORD_LIMIT records, or
-// that would make it hold more than DEFAULT_BYTE_LIMIT bytes of datagram data,
-// is dropped and counted. Records count until the UI thread has been handed
+// that would make it hold more than its byte bound (DEFAULT_BYTE_LIMIT unless
+// made with less) of datagram data, is dropped and counted. Records count until the UI thread has been handed
 // them.
 
 #include "core/net/ReceivedDatagram.h"
@@ -42,12 +42,16 @@ public:
     static constexpr std::size_t DEFAULT_BYTE_LIMIT = 16 * 1024 * 1024;
     static constexpr std::size_t LONGEST_DATAGRAM = 8192;
 
-    DatagramQueue();
+    // The byte ring is made for byteLimit bytes: under a flood every page of
+    // it is used in turn, so a queue that never needs to hold much is made
+    // small.
+    explicit DatagramQueue(std::size_t byteLimit = DEFAULT_BYTE_LIMIT);
     ~DatagramQueue();
     DatagramQueue(const DatagramQueue &) = delete;
     DatagramQueue &operator=(const DatagramQueue &) = delete;
 
-    // Lower bounds, for tests; above the defaults they change nothing.
+    // Lower bounds, for tests; above the defaults (the byte bound the queue
+    // was made with) they change nothing.
     void setRecordLimit(std::size_t records);
     void setByteLimit(std::size_t bytes);
 
@@ -66,8 +70,9 @@ public:
     // Drops every record. Only while the listener thread does not run.
     void clear();
 
-    // What the storage takes once it has all been used.
-    static std::size_t storageBytes();
+    // What the storage of a queue made for byteLimit takes once it has all
+    // been used.
+    static std::size_t storageBytes(std::size_t byteLimit = DEFAULT_BYTE_LIMIT);
 
     std::size_t heldCount() const { return m_heldRecords.load(); }
     std::size_t heldBytes() const { return m_heldBytes.load(); }
@@ -91,13 +96,15 @@ private:
     // wasted where the ring wraps never refuse what the bound allows: the
     // record handed over last stays in place until the next is taken.
     static constexpr std::size_t RECORD_SLOTS = DEFAULT_RECORD_LIMIT + 1;
-    static constexpr std::size_t BYTE_RING = DEFAULT_BYTE_LIMIT + 3 * LONGEST_DATAGRAM + 1;
+    static constexpr std::size_t byteRingFor(std::size_t byteLimit) { return byteLimit + 3 * LONGEST_DATAGRAM + 1; }
 
     // Where `size` bytes can go in one piece with the UI thread's bytes
     // beginning at `head`, or nothing. Under the lock.
     std::optional<std::size_t> placeBytes(std::size_t size, std::size_t head) const;
     void releaseHandedOver();
 
+    const std::size_t m_byteCapacity; // the byte bound the queue was made for
+    const std::size_t m_byteRing;
     const std::unique_ptr<Record[]> m_records;
     const std::unique_ptr<std::uint8_t[]> m_bytes;
 
@@ -110,7 +117,7 @@ private:
     std::uint64_t m_tail = 0;
     std::size_t m_byteTail = 0;
     std::size_t m_recordLimit = DEFAULT_RECORD_LIMIT;
-    std::size_t m_byteLimit = DEFAULT_BYTE_LIMIT;
+    std::size_t m_byteLimit;
     std::atomic<std::size_t> m_dropped{0};
     // The tail once a batch is complete, for the UI thread.
     std::atomic<std::uint64_t> m_publishedTail{0};

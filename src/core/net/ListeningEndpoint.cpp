@@ -13,9 +13,10 @@ constexpr std::chrono::milliseconds FAILURE_REST{10};
 
 } // namespace
 
-ListeningEndpoint::ListeningEndpoint(std::uint16_t defaultPort, SourceFactory openSource)
+ListeningEndpoint::ListeningEndpoint(std::uint16_t defaultPort, SourceFactory openSource, std::size_t queueByteLimit)
     : m_defaultPort(defaultPort)
     , m_openSource(std::move(openSource))
+    , m_queue(queueByteLimit)
 {
 }
 

@@ -34,7 +34,9 @@ class ListeningEndpoint final
 public:
     using SourceFactory = std::function<std::unique_ptr<DatagramSource>(std::uint16_t port)>;
 
-    explicit ListeningEndpoint(std::uint16_t defaultPort, SourceFactory openSource = openBoundSource);
+    // The queue is made for queueByteLimit bytes of datagram data.
+    explicit ListeningEndpoint(std::uint16_t defaultPort, SourceFactory openSource = openBoundSource,
+                               std::size_t queueByteLimit = DatagramQueue::DEFAULT_BYTE_LIMIT);
     ~ListeningEndpoint();
     ListeningEndpoint(const ListeningEndpoint &) = delete;
     ListeningEndpoint &operator=(const ListeningEndpoint &) = delete;

@@ -1,6 +1,8 @@
 #pragma once
 // The units that answered a discovery, each listed once, in the order their
-// first answers were handled.
+// first answers were handled. Any sender can claim to be a unit, so the list
+// stops at a bound and counts what it turned away: a flood of made-up
+// senders can then hide real units, but not without saying so.
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
@@ -24,13 +26,25 @@ struct ListedUnit {
 class UnitList final
 {
 public:
+    // Far more than any network holds, and a few MiB when full.
+    static constexpr std::size_t UNIT_LIMIT = 65536;
+
+    // Lists at most unitLimit units (at least one); tests lower it.
+    explicit UnitList(std::size_t unitLimit = UNIT_LIMIT);
+
     // Lists the unit unless one with its address was heard on the same
-    // interface before; the ports of later answers are not recorded. True if
-    // it was added.
+    // interface before; the ports of later answers are not recorded. A new
+    // unit that finds the list full is counted instead. True if it was added.
     bool add(const ListedUnit &unit);
+    // Empties the list and sets the turned-away count back to zero.
     void clear();
 
     std::size_t size() const { return m_units.size(); }
+    std::size_t limit() const { return m_limit; }
+    // Answers from units not listed because the list was full, since it was
+    // last cleared. A unit that answers twice counts twice: telling them
+    // apart would take the memory the bound saves.
+    std::uint64_t overflowCount() const { return m_overflow; }
     bool empty() const { return m_units.empty(); }
     const ListedUnit &at(std::size_t row) const { return m_units.at(row); }
 
@@ -40,8 +54,10 @@ private:
     // standard one divides by a prime at every step of the lookup.
     static quint64 keyOf(const ListedUnit &unit) { return quint64{unit.address.number()} << 32 | unit.interfaceIndex; }
 
+    std::size_t m_limit;
     std::vector<ListedUnit> m_units;
     QSet<quint64> m_keys;
+    std::uint64_t m_overflow = 0;
 };
 
 } // namespace core

@@ -32,9 +32,12 @@ unsigned routeVia(unsigned heardOn)
 
 } // namespace
 
-UnitSession::UnitSession(ListeningEndpoint::SourceFactory openSource, QObject *parent)
+UnitSession::UnitSession(ListeningEndpoint::SourceFactory openSource, SessionKeeping keeping, QObject *parent)
     : QObject(parent)
-    , m_listening(LISTEN_PORT, std::move(openSource))
+    , m_listening(LISTEN_PORT, std::move(openSource), keeping.queueByteLimit)
+    , m_units(keeping.unitLimit)
+    , m_log(keeping.logBlockLimit)
+    , m_keepEventLog(keeping.eventLog)
 {
     m_listening.setDeliveryRequest(
         [this] { QMetaObject::invokeMethod(this, &UnitSession::deliverDatagrams, Qt::QueuedConnection); });
@@ -90,12 +93,18 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
         return;
     }
     Text8 unitName;
+    bool listed = false;
     if (buffer.code() == MSG_DISCOVER) {
         unitName = buffer.unitName();
-        if (m_units.add(
-                {datagram.senderAddress, datagram.senderPort, datagram.localPort, datagram.arrivalInterface, unitName}))
+        listed = m_units.add(
+            {datagram.senderAddress, datagram.senderPort, datagram.localPort, datagram.arrivalInterface, unitName});
+        if (listed)
             Q_EMIT unitListed(m_units.size() - 1);
     }
+    if (!listed)
+        ++m_otherMessages;
+    if (!m_keepEventLog)
+        return;
     m_log.append(QDateTime::currentMSecsSinceEpoch(), datagram.senderAddress, datagram.senderPort, unitName);
     Q_EMIT logRowAppended(m_log.size() - 1);
 }
@@ -133,6 +142,7 @@ void UnitSession::discoverUnits()
 void UnitSession::clearUnitList()
 {
     m_units.clear();
+    m_otherMessages = 0;
     Q_EMIT unitListCleared();
 }
 

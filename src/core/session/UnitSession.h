@@ -14,6 +14,7 @@
 #include "core/log/EventLog.h"
 #include "core/net/ListeningEndpoint.h"
 #include "core/net/SendingEndpoint.h"
+#include "core/session/SessionKeeping.h"
 #include "core/session/UnitList.h"
 #include "core/session/UnitSettings.h"
 
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace core {
@@ -36,7 +38,8 @@ public:
     // Binds the listening port and starts listening; raises the binding texts
     // when the port is taken. Nothing received is handled before
     // openDeliveries().
-    explicit UnitSession(ListeningEndpoint::SourceFactory openSource = openBoundSource, QObject *parent = nullptr);
+    explicit UnitSession(ListeningEndpoint::SourceFactory openSource = openBoundSource, SessionKeeping keeping = {},
+                         QObject *parent = nullptr);
     // Closes the sending socket, then stops the listener; what is still queued
     // is dropped unhandled.
     ~UnitSession() override;
@@ -58,7 +61,13 @@ public:
     void discoverUnits();
     void clearUnitList();
     const UnitList &unitList() const { return m_units; }
+    // Unit messages handled while no settings were open that listed no unit
+    // (a listed unit's answers, every other message, units past the list's
+    // bound), since the unit list was last cleared; counted whether or not
+    // the log is kept.
+    std::uint64_t otherMessageCount() const { return m_otherMessages; }
 
+    // Empty for ever when the log is not kept.
     const EventLog &eventLog() const { return m_log; }
     void clearEventLog();
 
@@ -94,6 +103,9 @@ public:
 Q_SIGNALS:
     void unitListed(std::size_t row);
     void unitListCleared();
+    // The row's place once the log has made room: when the oldest rows were
+    // discarded for it, every row before it moved to the front by as many,
+    // and row + 1 is the log's size either way.
     void logRowAppended(std::size_t row);
     void eventLogCleared();
     void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender);
@@ -107,6 +119,8 @@ private:
     SendingEndpoint m_sending;
     UnitList m_units;
     EventLog m_log;
+    bool m_keepEventLog;
+    std::uint64_t m_otherMessages = 0;
     bool m_settingsOpen = false;
     bool m_deliveriesOpen = false;
     bool m_delivering = false;

@@ -27,6 +27,9 @@ private Q_SLOTS:
     void outsideTheLogIsAnError();
     void rowsSurviveGrowth();
     void manyRowsStayCompact();
+    void aFullLogDiscardsItsOldestBlock_data();
+    void aFullLogDiscardsItsOldestBlock();
+    void clearingForgetsTheDiscardedRows();
 };
 
 void TestEventLog::rowsKeepTheirValues()
@@ -110,6 +113,62 @@ void TestEventLog::manyRowsStayCompact()
     // 32 bytes a row and at most one block of slack.
     QVERIFY2(log.bytesReserved() <= count * 32 + 4096 * 32 + 4096,
              qPrintable(QString::number(double(log.bytesReserved()) / count)));
+}
+
+void TestEventLog::aFullLogDiscardsItsOldestBlock_data()
+{
+    constexpr std::size_t block = EventLog::ROWS_PER_BLOCK;
+    QTest::addColumn<std::size_t>("blockLimit");
+    QTest::addColumn<std::size_t>("appended");
+    QTest::addColumn<std::size_t>("discarded");
+
+    QTest::newRow("full to the last row: nothing gone") << std::size_t(2) << 2 * block << std::size_t(0);
+    QTest::newRow("one row more: the oldest block goes") << std::size_t(2) << 2 * block + 1 << block;
+    QTest::newRow("a one-block log: the rows since its last discard") << std::size_t(1) << 3 * block + 1 << 3 * block;
+    QTest::newRow("many blocks past the bound") << std::size_t(3) << 7 * block + 5 << 5 * block;
+}
+
+void TestEventLog::aFullLogDiscardsItsOldestBlock()
+{
+    QFETCH(std::size_t, blockLimit);
+    QFETCH(std::size_t, appended);
+    QFETCH(std::size_t, discarded);
+    EventLog log(blockLimit);
+    QCOMPARE(log.rowLimit(), blockLimit * EventLog::ROWS_PER_BLOCK);
+    std::size_t bytesWhenFull = 0;
+    for (std::size_t i = 0; i < appended; ++i) {
+        log.append(std::int64_t(i), address(10, 0, std::uint8_t(i >> 8), std::uint8_t(i)), 1, "R");
+        if (log.size() == log.rowLimit() && bytesWhenFull == 0)
+            bytesWhenFull = log.bytesReserved();
+    }
+    QCOMPARE(log.discardedCount(), std::uint64_t(discarded));
+    QCOMPARE(log.size(), appended - discarded);
+    QVERIFY(log.size() <= log.rowLimit());
+    // The newest rows, oldest first, each with its own values.
+    for (std::size_t row = 0; row < log.size(); ++row) {
+        const std::size_t appendedAs = discarded + row;
+        const LogEntry entry = log.at(row);
+        if (entry.timeMs != std::int64_t(appendedAs)
+            || entry.sender != address(10, 0, std::uint8_t(appendedAs >> 8), std::uint8_t(appendedAs)))
+            QFAIL(qPrintable(QStringLiteral("row %1 holds what was appended as %2").arg(row).arg(entry.timeMs)));
+    }
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, log.at(log.size()));
+    // Past the bound, the memory stays what the full log took.
+    if (discarded > 0)
+        QCOMPARE(log.bytesReserved(), bytesWhenFull);
+}
+
+void TestEventLog::clearingForgetsTheDiscardedRows()
+{
+    EventLog log(1);
+    for (std::size_t i = 0; i <= EventLog::ROWS_PER_BLOCK; ++i)
+        log.append(std::int64_t(i), {}, 0, "");
+    QCOMPARE(log.discardedCount(), std::uint64_t(EventLog::ROWS_PER_BLOCK));
+    log.clear();
+    QCOMPARE(log.discardedCount(), std::uint64_t(0));
+    log.append(7, {}, 0, "new");
+    QCOMPARE(log.size(), std::size_t(1));
+    QCOMPARE(log.at(0).timeMs, 7);
 }
 
 QTEST_GUILESS_MAIN(TestEventLog)

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void tabSeparatedMessage_data();
     void tabSeparatedMessage();
     void tabSeparatedLogHasHeaderAndEveryRow();
+    void tabSeparatedLogPastItsLimitGivesTheNewestRows();
 };
 
 void TestLogExport::isoDateTime_data()
@@ -205,6 +206,22 @@ void TestLogExport::tabSeparatedLogHasHeaderAndEveryRow()
     QCOMPARE(tabSeparatedLog(log, u':'), QStringLiteral("Time\tUnit IP\tPort\tMessage\n"
                                                         "23:59:59\t10.0.0.5\t4000\tUNIT-1\n"
                                                         "00:00:00\t127.0.0.3\t33334\ta b\n"));
+}
+
+void TestLogExport::tabSeparatedLogPastItsLimitGivesTheNewestRows()
+{
+    const QDateTime localTime(QDate(2026, 12, 16), QTime(10, 0, 0));
+    EventLog log;
+    for (std::uint8_t i = 1; i <= 3; ++i)
+        log.append(localTime.toMSecsSinceEpoch() + i * 1000, address(10, 0, 0, i), 4000, "U");
+    QCOMPARE(tabSeparatedLog(log, u':', 3), QStringLiteral("Time\tUnit IP\tPort\tMessage\n"
+                                                           "10:00:01\t10.0.0.1\t4000\tU\n"
+                                                           "10:00:02\t10.0.0.2\t4000\tU\n"
+                                                           "10:00:03\t10.0.0.3\t4000\tU\n"));
+    QCOMPARE(tabSeparatedLog(log, u':', 2), QStringLiteral("The newest 2 of 3 rows: “Save as CSV…” saves them all\n"
+                                                           "Time\tUnit IP\tPort\tMessage\n"
+                                                           "10:00:02\t10.0.0.2\t4000\tU\n"
+                                                           "10:00:03\t10.0.0.3\t4000\tU\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogExport)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void boundsDropAndCount();
     void defaultBoundsHold_data();
     void defaultBoundsHold();
+    void aQueueMadeSmallLapsItsOwnRing();
     void handedRecordStaysWhileMoreArrive();
     void deliveryIsAskedOncePerEmptying();
     void clearingDropsEverything();
@@ -184,6 +185,32 @@ void TestDatagramQueue::defaultBoundsHold()
         QVERIFY2(isPatterned(*record, std::uint32_t(i), std::size_t(size)), qPrintable(QString::number(i)));
     }
     QVERIFY(!queue.takeNext());
+}
+
+void TestDatagramQueue::aQueueMadeSmallLapsItsOwnRing()
+{
+    constexpr std::size_t longest = DatagramQueue::LONGEST_DATAGRAM;
+    constexpr std::size_t held = 3;
+    DatagramQueue queue(held * longest);
+    // Its bound cannot be raised past what it was made for.
+    queue.setByteLimit(DatagramQueue::DEFAULT_BYTE_LIMIT);
+    constexpr std::uint32_t rounds = 50;
+    std::uint32_t sequence = 0;
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        // Sizes that do not divide the ring, so that it wraps at new places.
+        const std::size_t size = longest - round * 7;
+        const std::uint32_t first = sequence;
+        for (std::size_t i = 0; i < held; ++i)
+            QVERIFY(appendOne(queue, sequence++, size));
+        QVERIFY(!appendOne(queue, sequence++, longest));
+        for (std::uint32_t expected = first; expected < first + held; ++expected) {
+            const auto record = queue.takeNext();
+            QVERIFY(record);
+            QVERIFY2(isPatterned(*record, expected, size), qPrintable(QString::number(expected)));
+        }
+    }
+    QCOMPARE(queue.droppedCount(), std::size_t(rounds));
+    QVERIFY(DatagramQueue::storageBytes(held * longest) < DatagramQueue::storageBytes() / 4);
 }
 
 void TestDatagramQueue::handedRecordStaysWhileMoreArrive()

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void eachUnitOnce_data();
     void eachUnitOnce();
     void clearedListStartsOver();
+    void aFullListCountsWhatItTurnsAway();
 };
 
 void TestUnitList::eachUnitOnce_data()
@@ -65,6 +66,26 @@ void TestUnitList::clearedListStartsOver()
     QVERIFY(list.empty());
     QVERIFY(list.add(unit("10.0.0.5", 2)));
     QCOMPARE(list.at(0).sourcePort, 2);
+}
+
+void TestUnitList::aFullListCountsWhatItTurnsAway()
+{
+    UnitList list(2);
+    QVERIFY(list.add(unit("10.0.0.1", 1)));
+    QVERIFY(list.add(unit("10.0.0.2", 1)));
+    QVERIFY(!list.add(unit("10.0.0.3", 1)));
+    QVERIFY(!list.add(unit("10.0.0.4", 1)));
+    // A listed unit's answer is no newcomer; an unlisted one's counts again.
+    QVERIFY(!list.add(unit("10.0.0.1", 2)));
+    QVERIFY(!list.add(unit("10.0.0.3", 1)));
+    QCOMPARE(list.size(), std::size_t(2));
+    QCOMPARE(list.overflowCount(), std::uint64_t(3));
+    QCOMPARE(list.at(1).address.text(), std::string("10.0.0.2"));
+
+    list.clear();
+    QCOMPARE(list.overflowCount(), std::uint64_t(0));
+    QVERIFY(list.add(unit("10.0.0.3", 1)));
+    QCOMPARE(list.at(0).address.text(), std::string("10.0.0.3"));
 }
 
 QTEST_GUILESS_MAIN(TestUnitList)

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void datagramsDuringASequenceAreHandledAfterIt();
     void nothingIsDeliveredBeforeDeliveriesOpen();
     void deliveriesNeverNest();
+    void keepingPastTheBounds_data();
+    void keepingPastTheBounds();
 
 private:
     // How many datagrams had reached the units' port before a marker sent
@@ -500,6 +502,55 @@ void TestUnitSession::deliveriesNeverNest()
     QCOMPARE(handling, oneAfterTheOther);
     QCOMPARE(messageText(session.eventLog().at(0)), QByteArray("A"));
     QCOMPARE(messageText(session.eventLog().at(2)), QByteArray("C"));
+}
+
+void TestUnitSession::keepingPastTheBounds_data()
+{
+    QTest::addColumn<bool>("keepLog");
+    QTest::newRow("with the log") << true;
+    QTest::newRow("without the log") << false;
+}
+
+void TestUnitSession::keepingPastTheBounds()
+{
+    QFETCH(bool, keepLog);
+    m_session.reset();
+    constexpr std::size_t block = EventLog::ROWS_PER_BLOCK;
+    UnitSession session(openBoundSource, {.eventLog = keepLog, .logBlockLimit = 1, .unitLimit = 2});
+    QSignalSpy logRows(&session, &UnitSession::logRowAppended);
+    QSignalSpy units(&session, &UnitSession::unitListed);
+    // Three units answer, one of them past the list's bound; then one of
+    // them sends a block's worth of other messages.
+    for (const char *sender : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        session.handleDatagram(receivedFrom(sender, 4000, "7B C8 7D 55"));
+    for (std::size_t i = 0; i < block; ++i)
+        session.handleDatagram(receivedFrom("10.0.0.1", quint16(5000 + i % 1000), "7B 01 7D 01"));
+
+    QCOMPARE(units.count(), 2);
+    QCOMPARE(session.unitList().size(), std::size_t(2));
+    QCOMPARE(session.unitList().overflowCount(), std::uint64_t(1));
+    QCOMPARE(session.otherMessageCount(), std::uint64_t(block + 1));
+    const EventLog &log = session.eventLog();
+    if (keepLog) {
+        // The row that found the log full took the place of the first.
+        QCOMPARE(log.discardedCount(), std::uint64_t(block));
+        QCOMPARE(log.size(), std::size_t(3));
+        QCOMPARE(logRows.count(), int(block + 3));
+        QCOMPARE(logRows.at(int(block) - 1).front().value<std::size_t>(), block - 1);
+        QCOMPARE(logRows.at(int(block)).front().value<std::size_t>(), std::size_t(0));
+        QCOMPARE(logRows.last().front().value<std::size_t>(), log.size() - 1);
+        QCOMPARE(log.at(0).senderPort, quint16(5000 + (block - 3) % 1000));
+        QCOMPARE(log.at(2).senderPort, quint16(5000 + (block - 1) % 1000));
+    } else {
+        QVERIFY(log.empty());
+        QCOMPARE(logRows.count(), 0);
+    }
+
+    session.clearUnitList();
+    QCOMPARE(session.unitList().overflowCount(), std::uint64_t(0));
+    QCOMPARE(session.otherMessageCount(), std::uint64_t(0));
+    session.clearEventLog();
+    QCOMPARE(log.discardedCount(), std::uint64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestUnitSession)

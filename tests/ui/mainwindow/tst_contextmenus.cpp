@@ -76,6 +76,7 @@ private Q_SLOTS:
     void cancelledSaveWritesNothing();
     void failedSaveShowsTheError();
     void droppedMessagesShowInTheLogMenu();
+    void countsPastTheBoundsShowInTheMenus();
     void copyAddress_data();
     void copyAddress();
 
@@ -214,8 +215,9 @@ void TestContextMenus::copyAllHasHeaderAndEveryRow()
     QVERIFY(rightClick(log, log.cellRect(0, 0).center()));
     action("copyLogAction")->trigger();
 
-    // As the grid shows the rows, but with tab and line break as spaces.
-    const QStringList messages{"UNIT-1", "a,\"b\" c d", "=1+2", "Grüß"};
+    // As the grid shows the rows, but guarded for a spreadsheet: tab and line
+    // break as spaces, a formula as text.
+    const QStringList messages{"UNIT-1", "a,\"b\" c d", "'=1+2", "Grüß"};
     QString expected = LOG_HEADER;
     for (int row = 0; row < messages.size(); ++row) {
         QStringList cells = m_app->logRow(row);
@@ -257,7 +259,7 @@ void TestContextMenus::saveAsCsvReadsBack()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QList<QStringList> records;
     QVERIFY_THROWS_NO_EXCEPTION(records = readCsv(QString::fromUtf8(file.readAll())));
-    const QStringList messages{"UNIT-1", "a,\"b\"\tc\nd", "'=1+2", "Grüß", "'-5", "'+5", "'@A1"};
+    const QStringList messages{"UNIT-1", "a,\"b\" c d", "'=1+2", "Grüß", "'-5", "'+5", "'@A1"};
     QCOMPARE(records.size(), messages.size() + 1);
     QCOMPARE(records[0], CSV_HEADER);
     const core::EventLog &events = m_app->session->eventLog();
@@ -311,6 +313,49 @@ void TestContextMenus::droppedMessagesShowInTheLogMenu()
     QVERIFY(dropped->isVisible());
     QVERIFY(!dropped->isEnabled());
     QCOMPARE(dropped->text(), QStringLiteral("3 messages dropped"));
+}
+
+void TestContextMenus::countsPastTheBoundsShowInTheMenus()
+{
+    // A session that keeps one block of log rows and two units.
+    m_app.reset();
+    m_app = std::make_unique<AppFixture>(core::SessionKeeping{.logBlockLimit = 1, .unitLimit = 2});
+    MainWindow &form = *m_app->mainWindow;
+    core::UnitSession &session = *m_app->session;
+    for (const char *sender : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        session.handleDatagram(discoveryAnswer(sender, 4000, "U"));
+    for (std::size_t i = 3; i <= core::EventLog::ROWS_PER_BLOCK; ++i)
+        session.handleDatagram(receivedFrom("10.0.0.9", quint16(i), "7B 01 7D 01"));
+    QCOMPARE(form.eventLog->rowCount(), 2);
+    QCOMPARE(m_app->logRow(0).mid(1), (QStringList{"10.0.0.9", QString::number(core::EventLog::ROWS_PER_BLOCK), ""}));
+
+    QMenu *logMenu = rightClick(*form.eventLog, form.eventLog->cellRect(0, 0).center());
+    QVERIFY(logMenu);
+    QAction *discarded = action("discardedRowsAction");
+    QVERIFY(discarded->isVisible());
+    QVERIFY(!discarded->isEnabled());
+    QCOMPARE(discarded->text(), QStringLiteral("%1 old log rows discarded").arg(core::EventLog::ROWS_PER_BLOCK));
+    QVERIFY(!action("droppedMessagesAction")->isVisible());
+    logMenu->close();
+    QMenu *unitMenu = rightClick(*form.unitList, form.unitList->cellRect(0, 0).center());
+    QVERIFY(unitMenu);
+    QAction *unlisted = action("unlistedUnitsAction");
+    QVERIFY(unlisted->isVisible());
+    QVERIFY(!unlisted->isEnabled());
+    QCOMPARE(unlisted->text(), QStringLiteral("1 answer from a unit not listed (the list holds 2)"));
+    unitMenu->close();
+
+    // "clear Log" forgets the discarded rows, a new discovery the units
+    // turned away.
+    QTest::mouseClick(form.clearLogButton, Qt::LeftButton);
+    logMenu = rightClick(*form.eventLog, form.eventLog->cellRect(0, 0).center());
+    QVERIFY(logMenu);
+    QVERIFY(!discarded->isVisible());
+    logMenu->close();
+    QTest::mouseClick(form.broadcastButton, Qt::LeftButton);
+    QVERIFY(m_app->boxTexts.isEmpty());
+    QVERIFY(rightClick(*form.unitList, form.unitList->cellRect(0, 0).center()));
+    QVERIFY(!unlisted->isVisible());
 }
 
 void TestContextMenus::copyAddress_data()
