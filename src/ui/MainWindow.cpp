@@ -65,10 +65,14 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
                           [&session] { return core::droppedDatagramTotal(session.listeningEndpoint()); });
 
     // Each grid holds its rows and one empty row after them.
-    connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
-    connect(&m_session, &core::UnitSession::unitListCleared, this, [this] { unitList->setRowCount(1); });
-    connect(&m_session, &core::UnitSession::logRowAppended, this, &MainWindow::showLogRow);
-    connect(&m_session, &core::UnitSession::eventLogCleared, this, [this] { eventLog->setRowCount(1); });
+    connect(&m_session, &core::UnitSession::unitListed, this,
+            [this](std::size_t row) { runHandler([&] { showListedUnit(row); }); });
+    connect(&m_session, &core::UnitSession::unitListCleared, this,
+            [this] { runHandler([this] { unitList->setRowCount(1); }); });
+    connect(&m_session, &core::UnitSession::logRowAppended, this,
+            [this](std::size_t row) { runHandler([&] { showLogRow(row); }); });
+    connect(&m_session, &core::UnitSession::eventLogCleared, this,
+            [this] { runHandler([this] { eventLog->setRowCount(1); }); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -89,7 +89,8 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
     createControls();
     // The sender is not looked at: the dialog shows an answer from any unit,
     // as it always has.
-    connect(&m_session, &core::UnitSession::answerReceived, this, &UnitSettingsDialog::showAnswer);
+    connect(&m_session, &core::UnitSession::answerReceived, this,
+            [this](const core::ItemAnswer &answer) { runHandler([&] { showAnswer(answer); }); });
 }
 
 UnitSettingsDialog::~UnitSettingsDialog()
