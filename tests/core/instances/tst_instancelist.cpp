@@ -290,9 +290,10 @@ void TestInstanceList::privateFolder()
     }
     if (fallbackOfOtherUser) {
         constexpr uid_t nobody = 65534;
+        const uid_t other = ::geteuid() == nobody ? 0 : nobody;
         // Only root may give a folder away, and only where that user exists
         // (a user namespace maps few).
-        if (::chown(QFile::encodeName(fallback).constData(), nobody, nobody) != 0)
+        if (::chown(QFile::encodeName(fallback).constData(), other, other) != 0)
             QSKIP("this user cannot give a folder to another user");
     }
     QString runtimeVariable = runtime;
