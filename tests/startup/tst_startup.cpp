@@ -6,10 +6,12 @@
 #include "UdpPeer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void guardRejectsAStartThatGotPastTheBinding();
     void copiesInTwoFoldersDoNotSeeEachOther();
     void killedInstanceDoesNotRejectTheNextStart();
+    void tightUmaskDoesNotLockOutTheNextStart();
     void endingSignalsCloseAsTheWindowDoes_data();
     void endingSignalsCloseAsTheWindowDoes();
     void answersWithoutDisplayOrPort_data();
@@ -138,6 +141,29 @@ void TestStartup::killedInstanceDoesNotRejectTheNextStart()
     QVERIFY(next);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
     QVERIFY(!next->waitForFinished(1000));
+}
+
+void TestStartup::tightUmaskDoesNotLockOutTheNextStart()
+{
+    const QString instances = m_home->filePath(QStringLiteral("pellar-instances"));
+    // A umask that takes the owner's own write and search bits, inherited by
+    // the start.
+    const mode_t saved = ::umask(0377);
+    QProcess *first = start(programPath(), true);
+    ::umask(saved);
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(QFileInfo(instances).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+
+    QProcess *next = start(programPath(), true);
+    QVERIFY(next);
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
+    const QString errors = QString::fromUtf8(next->readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("not guarding")), qPrintable(errors));
 }
 
 void TestStartup::endingSignalsCloseAsTheWindowDoes_data()
