@@ -1,7 +1,8 @@
 // Start-up: --help and --version, answered before anything else is made;
 // then the application, the program's start (the listening port is bound
-// there), the report of dropped datagrams on standard error, and the event
-// loop. A failure during the start ends it with the runtime's box.
+// there), the report of dropped datagrams on standard error, the signals that
+// close the window, and the event loop. A failure during the start ends it
+// with the runtime's box.
 
 #include "app/WindowIcon.h"
 #include "core/net/DropReport.h"
@@ -12,12 +13,14 @@
 #include "ui/FirstPaint.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
+#include "ui/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -36,15 +39,18 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(PELLAR_APP_ID));
 
     ui::RunningProgram program;
+    std::optional<ui::ShutdownSignals> shutdownSignals;
     try {
+        shutdownSignals.emplace();
         program = ui::startProgram();
+        if (program.rejected)
+            return 0;
+        shutdownSignals->setMainWindow(*program.mainWindow);
     } catch (const std::exception &error) {
         QGuiApplication::setWindowIcon(app::windowIcon());
         ui::showStartupErrorBox(error);
         return 1;
     }
-    if (program.rejected)
-        return 0;
 
     const core::DropReport dropReport(
         [&program] { return core::droppedDatagramTotal(program.session->listeningEndpoint()); });

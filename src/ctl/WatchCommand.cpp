@@ -3,9 +3,9 @@
 #include "core/message/UnitMessage.h"
 #include "core/net/DroppedDatagrams.h"
 #include "core/net/ListeningEndpoint.h"
+#include "core/signals/SignalPipe.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/JsonWriter.h"
-#include "ctl/SignalPipe.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/WatchLines.h"
 
@@ -137,7 +137,7 @@ private:
 int runWatch(const Invocation &invocation)
 {
     Watch watch(invocation.format);
-    const SignalPipe signals({SIGINT, SIGTERM}, [&watch](int) { watch.finish(); });
+    const core::SignalPipe signals({SIGINT, SIGTERM}, [&watch](int) { watch.finish(); });
     watch.start();
     QCoreApplication::exec();
     return EXIT_DONE;

@@ -27,6 +27,10 @@ constexpr int LOG_MESSAGE_MARGIN = 20;
 // The group under which the placement has always been stored.
 const QString PLACEMENT_KEY = QStringLiteral("Form1");
 
+// The log's texts have fixed colours, so the cells under them have one too:
+// under a dark desktop palette they would sink into a dark background.
+const QColor LOG_BACKGROUND_COLOUR(255, 255, 255);
+const QColor LOG_TEXT_COLOUR(0, 0, 0);
 const QColor LOG_TIME_COLOUR(128, 128, 128);
 const QColor LOG_SENDER_COLOUR(128, 0, 0);
 const QColor LOG_MESSAGE_COLOUR(0, 0, 255);
@@ -65,10 +69,14 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
                           [&session] { return core::droppedDatagramTotal(session.listeningEndpoint()); });
 
     // Each grid holds its rows and one empty row after them.
-    connect(&m_session, &core::UnitSession::unitListed, this, &MainWindow::showListedUnit);
-    connect(&m_session, &core::UnitSession::unitListCleared, this, [this] { unitList->setRowCount(1); });
-    connect(&m_session, &core::UnitSession::logRowAppended, this, &MainWindow::showLogRow);
-    connect(&m_session, &core::UnitSession::eventLogCleared, this, [this] { eventLog->setRowCount(1); });
+    connect(&m_session, &core::UnitSession::unitListed, this,
+            [this](std::size_t row) { runHandler([&] { showListedUnit(row); }); });
+    connect(&m_session, &core::UnitSession::unitListCleared, this,
+            [this] { runHandler([this] { unitList->setRowCount(1); }); });
+    connect(&m_session, &core::UnitSession::logRowAppended, this,
+            [this](std::size_t row) { runHandler([&] { showLogRow(row); }); });
+    connect(&m_session, &core::UnitSession::eventLogCleared, this,
+            [this] { runHandler([this] { eventLog->setRowCount(1); }); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -96,6 +104,10 @@ void MainWindow::createControls()
     clearLogButton = makePushButton(this, "clearLogButton", QStringLiteral("clear Log"), {620, 48, 80, 21});
     unitList = makeGrid(this, "unitList", {8, 72, 273, 233}, {132, 58, 58}, m_unitTexts);
     eventLog = makeGrid(this, "eventLog", {288, 72, 411, 233}, {57, 85, 53, 195}, m_logTexts);
+    QPalette logPalette = eventLog->palette();
+    logPalette.setColor(QPalette::Base, LOG_BACKGROUND_COLOUR);
+    logPalette.setColor(QPalette::Text, LOG_TEXT_COLOUR);
+    eventLog->setPalette(logPalette);
 
     makeCaptionLabel("ipCaption", QStringLiteral("IP"), 16, 56);
     makeCaptionLabel("sourcePortCaption", QStringLiteral("SRC-Port"), 147, 56);

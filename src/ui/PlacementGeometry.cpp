@@ -9,6 +9,20 @@
 
 namespace ui {
 
+namespace {
+
+// QWidget::move() places the frame only where the widget knows its frame;
+// right after the framing its own record may still be stale, while the
+// window handle asks the window system.
+void moveFrame(QWidget &window, QPoint topLeft)
+{
+    window.move(topLeft);
+    if (QWindow *handle = window.windowHandle())
+        handle->setFramePosition(topLeft);
+}
+
+} // namespace
+
 core::DisplayMetrics primaryDisplayMetrics()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -77,14 +91,23 @@ Qt::WindowStates windowStatesFor(core::ShownState state, int placementFlags)
     return Qt::WindowNoState;
 }
 
+void placeFrame(QWidget &window, const core::PlacementRect &outer, const QMargins &frame, QPoint workAreaOrigin)
+{
+    const QRect client = clientGeometry(outer, frame, workAreaOrigin);
+    window.resize(client.size());
+    moveFrame(window, QPoint(outer.left, outer.top) + workAreaOrigin);
+}
+
 void centreOnPrimaryScreen(QWidget &window)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    // Not frameGeometry(): right after the framing it may still hold the
+    // frame's margins around a client area of no size.
+    const QSize outer = window.size().grownBy(windowFrameMargins(window));
+    moveFrame(window, {area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2});
 }
 
 } // namespace ui

@@ -41,6 +41,12 @@ int showCommandFor(Qt::WindowStates states);
 int placementFlagsFor(Qt::WindowStates states);
 Qt::WindowStates windowStatesFor(core::ShownState state, int placementFlags);
 
+// Puts the window's frame on `outer`: the position with move(), which places
+// the frame (setGeometry() places the client area, and a window manager that
+// draws a title bar would push the frame down by it), and the client size
+// with the frame taken off.
+void placeFrame(QWidget &window, const core::PlacementRect &outer, const QMargins &frame, QPoint workAreaOrigin);
+
 // Moves the window, frame included, to the centre of the primary screen.
 void centreOnPrimaryScreen(QWidget &window);
 

@@ -36,8 +36,10 @@ RunningProgram startProgram(core::ListeningEndpoint::SourceFactory openSource, c
     program.mainWindow = std::make_unique<MainWindow>(*program.session);
     MainWindow *window = program.mainWindow.get();
     QObject::connect(program.instanceGuard.get(), &core::SingleInstanceGuard::activationRequested, window, [window] {
-        qInfo("%s: another start asked for this window", qPrintable(applicationTitle()));
-        bringToFront(*window);
+        runHandler([window] {
+            qInfo("%s: another start asked for this window", qPrintable(applicationTitle()));
+            bringToFront(*window);
+        });
     });
     if (program.instanceGuard->check() == core::InstanceCheck::Rejected) {
         program.rejected = true;

@@ -23,14 +23,25 @@ namespace ui {
 namespace {
 
 const QColor PALE_YELLOW(255, 249, 206);
+// The text on the pale yellow is as fixed as the yellow: the palette's text
+// colour is light under a dark desktop palette, and would vanish on it.
+const QColor TEXT_ON_PALE_YELLOW(0, 0, 0);
 // What the address fields show until the unit has answered: a setting the
 // unit did not report stands out.
 const QString UNANSWERED_ADDRESS = QStringLiteral("255.255.255.255");
+
+void fixTextOnPaleYellow(QWidget &widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, TEXT_ON_PALE_YELLOW);
+    widget.setPalette(palette);
+}
 
 QLabel *makeLabel(QWidget *parent, const QString &text, QPoint at, const QFont &font)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
+    fixTextOnPaleYellow(*label);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->move(at);
     label->adjustSize();
@@ -66,6 +77,7 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
     box->setFont(designFont("MS Sans Serif", 11, true));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, PALE_YELLOW);
+    palette.setColor(QPalette::WindowText, TEXT_ON_PALE_YELLOW);
     box->setPalette(palette);
     box->setAutoFillBackground(true);
     // Check boxes fill with the button colour; the pale yellow is the window's.
@@ -89,7 +101,8 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
     createControls();
     // The sender is not looked at: the dialog shows an answer from any unit,
     // as it always has.
-    connect(&m_session, &core::UnitSession::answerReceived, this, &UnitSettingsDialog::showAnswer);
+    connect(&m_session, &core::UnitSession::answerReceived, this,
+            [this](const core::ItemAnswer &answer) { runHandler([&] { showAnswer(answer); }); });
 }
 
 UnitSettingsDialog::~UnitSettingsDialog()

@@ -120,9 +120,9 @@ void WindowPlacementStore::applyPlacement(const core::WindowPlacement &placement
     // screen its normal rectangle lies on, which must be one that exists.
     const core::PlacementRect outer = core::fitToScreens(placement.normalRect, display.workAreaOrigin,
                                                          availableScreenAreas(), form.minimumSize().grownBy(frame));
-    form.setGeometry(clientGeometry(outer, frame, display.workAreaOrigin));
+    placeFrame(form, outer, frame, display.workAreaOrigin);
     if (frame.isNull())
-        m_awaitingFrame = AwaitingFrame{false, outer, display.workAreaOrigin, form.geometry()};
+        m_awaitingFrame = AwaitingFrame{false, outer, display.workAreaOrigin};
     else
         m_normalFrame = frame;
     m_placementApplied = true;
@@ -144,7 +144,7 @@ void WindowPlacementStore::placeByDefault()
         return;
     centreOnPrimaryScreen(*m_form);
     if (windowFrameMargins(*m_form).isNull())
-        m_awaitingFrame = AwaitingFrame{true, {}, {}, m_form->geometry()};
+        m_awaitingFrame = AwaitingFrame{true, {}, {}};
 }
 
 QMargins WindowPlacementStore::normalFrameMargins() const
@@ -184,23 +184,26 @@ void WindowPlacementStore::noteFrame()
         return;
     m_normalFrame = frame;
     // On X11 the frame is known only once the window manager has framed the
-    // window, after the restore placed it as if it had none. Correct that
-    // once the window shows where it was placed, outside the event that told
-    // us; while the window manager is still leaving the maximized or
-    // minimized state, the window is elsewhere and this waits.
-    if (m_awaitingFrame && m_form->geometry() == m_awaitingFrame->placedGeometry)
+    // window, after the restore placed it as if it had none. That is put
+    // right once, outside the event that told us, whenever it comes: how late
+    // depends on the window manager and the load, and the place Qt reports in
+    // between may be the client area's before or after the framing, so it
+    // tells nothing. While the window manager is still leaving the maximized
+    // or minimized state, the window is elsewhere and this waits (above).
+    if (m_awaitingFrame)
         QMetaObject::invokeMethod(this, &WindowPlacementStore::fitToFrame, Qt::QueuedConnection);
 }
 
 void WindowPlacementStore::fitToFrame()
 {
-    if (!m_awaitingFrame || !m_form || m_form->geometry() != m_awaitingFrame->placedGeometry)
-        return; // done already, or placed anew meanwhile by the user or the program
+    const QMargins frame = m_form ? windowFrameMargins(*m_form) : QMargins();
+    if (!m_awaitingFrame || frame.isNull() || (m_form->windowState() & NOT_NORMAL))
+        return; // done already, or not framed in the normal state yet
     const AwaitingFrame awaiting = *std::exchange(m_awaitingFrame, std::nullopt);
     if (awaiting.centred)
         centreOnPrimaryScreen(*m_form);
     else
-        m_form->setGeometry(clientGeometry(awaiting.outer, windowFrameMargins(*m_form), awaiting.workAreaOrigin));
+        placeFrame(*m_form, awaiting.outer, frame, awaiting.workAreaOrigin);
 }
 
 } // namespace ui

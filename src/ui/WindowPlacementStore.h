@@ -18,9 +18,12 @@
 // screens is fitted to them first (core/placement/PlacementFit.h); the next
 // save writes the placement as shown.
 //
-// Under X11 the window's frame is unknown until the window manager has framed
-// it; a window placed before that is moved once more when the frame shows,
-// so that the frame, not the client area, lands where it was saved.
+// The stored rectangle is the frame's, and the frame is what is placed
+// (QWidget::move() places the frame, setGeometry() the client area). Under
+// X11 the frame's size is unknown until the window manager has framed the
+// window; a window placed before that is sized once more (and a centred one
+// centred once more) when the frame shows, so that the frame, not the client
+// area, covers the saved rectangle.
 
 #include "core/placement/PlacementRecord.h"
 #include "core/placement/SettingsKey.h"
@@ -82,7 +85,6 @@ private:
         bool centred = false;
         core::PlacementRect outer;
         QPoint workAreaOrigin;
-        QRect placedGeometry; // what it gave the window, to tell whether anyone moved it since
     };
 
     void restoreFrom(core::SettingsKey &key);

@@ -5,10 +5,13 @@
 #include "ProgramStarts.h"
 #include "UdpPeer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void guardRejectsAStartThatGotPastTheBinding();
     void copiesInTwoFoldersDoNotSeeEachOther();
     void killedInstanceDoesNotRejectTheNextStart();
+    void tightUmaskDoesNotLockOutTheNextStart();
+    void endingSignalsCloseAsTheWindowDoes_data();
+    void endingSignalsCloseAsTheWindowDoes();
     void answersWithoutDisplayOrPort_data();
     void answersWithoutDisplayOrPort();
 
@@ -135,6 +141,63 @@ void TestStartup::killedInstanceDoesNotRejectTheNextStart()
     QVERIFY(next);
     QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
     QVERIFY(!next->waitForFinished(1000));
+}
+
+void TestStartup::tightUmaskDoesNotLockOutTheNextStart()
+{
+    const QString instances = m_home->filePath(QStringLiteral("pellar-instances"));
+    // A umask that takes the owner's own write and search bits, inherited by
+    // the start.
+    const mode_t saved = ::umask(0377);
+    QProcess *first = start(programPath(), true);
+    ::umask(saved);
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(first->processId()), 10000);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(QFileInfo(instances).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+
+    QProcess *next = start(programPath(), true);
+    QVERIFY(next);
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(next->processId()), 10000);
+    const QString errors = QString::fromUtf8(next->readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("not guarding")), qPrintable(errors));
+}
+
+void TestStartup::endingSignalsCloseAsTheWindowDoes_data()
+{
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestStartup::endingSignalsCloseAsTheWindowDoes()
+{
+    QFETCH(int, signal);
+    const QDir instances(m_home->filePath(QStringLiteral("pellar-instances")));
+    const QString store = m_home->filePath(QStringLiteral("config/kelvra/LUMA-KIT.keys"));
+    QProcess *program = start(programPath(), true);
+    QVERIFY(program);
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn33333(program->processId()), 10000);
+    QCOMPARE(instances.entryList({QStringLiteral("*.list")}, QDir::Files).size(), 1);
+
+    ::kill(pid_t(program->processId()), signal);
+
+    QVERIFY(program->waitForFinished(10000));
+    const QString errors = QString::fromUtf8(program->readAllStandardError());
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->exitCode() == 0, qPrintable(errors));
+    // The placement as a close saves it, and this instance out of the list
+    // (which exists only while an instance is registered) and its socket gone.
+    QFile stored(store);
+    QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(store));
+    QVERIFY(stored.readAll().contains("\"NormPos\"="));
+    QCOMPARE(instances.entryList({QStringLiteral("*.list"), QStringLiteral("*.sock")}, QDir::Files | QDir::System),
+             QStringList());
 }
 
 void TestStartup::answersWithoutDisplayOrPort_data()

@@ -11,11 +11,12 @@ namespace core {
 
 // The private folder for instance lists and sockets, made on demand: inside the
 // user's runtime folder (XDG_RUNTIME_DIR) when there is one, otherwise in the
-// temporary folder. Nothing when no folder can be trusted.
+// temporary folder. A folder of ours that a umask or a hand closed to us too is
+// opened to us again. Nothing when no folder can be trusted.
 std::optional<QString> instanceFolder();
 
-// A real folder (not a symbolic link) owned by this user that nobody else may
-// enter, read or write.
+// A real folder (not a symbolic link) owned by this user that this user may
+// enter, read and write and nobody else may.
 bool isPrivateFolder(const QString &path);
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/instances/InstanceList.h"
 
 #include "core/instances/InstanceProcess.h"
+#include "core/instances/OwnFileMode.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -37,7 +38,7 @@ class ListLock final
 {
 public:
     explicit ListLock(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, LOCK_FILE_MODE))
+        : m_fd(openLockFile(QFile::encodeName(path)))
     {
         if (m_fd < 0)
             fail(QStringLiteral("cannot open the instance lock"), path, errno);
@@ -53,6 +54,18 @@ public:
     Q_DISABLE_COPY_MOVE(ListLock)
 
 private:
+    static int openLockFile(const QByteArray &path)
+    {
+        // A lock file made under a tight umask is put right for the next
+        // start; flock() needs no more than reading, should that fail.
+        int fd = openOwnMending(path.constData(), O_RDWR | O_CREAT, LOCK_FILE_MODE);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0)
+            mendOwnMode(fd, LOCK_FILE_MODE);
+        return fd;
+    }
+
     int m_fd;
 };
 

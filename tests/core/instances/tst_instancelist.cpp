@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +66,8 @@ private Q_SLOTS:
 
     void privateFolder_data();
     void privateFolder();
+    void lockFileOpensWhateverItsMode_data();
+    void lockFileOpensWhateverItsMode();
 
 private:
     // A running process other than this one, ended by cleanup().
@@ -249,20 +252,31 @@ void TestInstanceList::privateFolder_data()
 {
     QTest::addColumn<bool>("runtimeSet");
     QTest::addColumn<bool>("runtimeIsLink");
-    QTest::addColumn<bool>("fallbackTaken"); // made beforehand with mode 0777
-    QTest::addColumn<QString>("expected");   // below the runtime folder, the temporary one, or none
+    QTest::addColumn<int>("fallbackMode"); // the fallback folder made beforehand with this mode, unless -1
+    QTest::addColumn<bool>("fallbackOfOtherUser");
+    QTest::addColumn<int>("umask");        // while the folder is made and the list used
+    QTest::addColumn<QString>("expected"); // below the runtime folder, the temporary one, or none
 
-    QTest::newRow("runtime folder") << true << false << false << QStringLiteral("runtime");
-    QTest::newRow("no runtime folder") << false << false << false << QStringLiteral("temporary");
-    QTest::newRow("runtime folder is a link") << true << true << false << QStringLiteral("temporary");
-    QTest::newRow("fallback made by someone else") << false << false << true << QStringLiteral("none");
+    constexpr int usual = 022;
+    constexpr int tightest = 0377; // takes the owner's own write and search bits too
+    QTest::newRow("runtime folder") << true << false << -1 << false << usual << QStringLiteral("runtime");
+    QTest::newRow("no runtime folder") << false << false << -1 << false << usual << QStringLiteral("temporary");
+    QTest::newRow("runtime folder is a link") << true << true << -1 << false << usual << QStringLiteral("temporary");
+    QTest::newRow("fallback open to others") << false << false << 0777 << false << usual << QStringLiteral("none");
+    QTest::newRow("fallback of another user") << false << false << 0700 << true << usual << QStringLiteral("none");
+    QTest::newRow("fallback closed to writing") << false << false << 0500 << false << usual << QStringLiteral("temporary");
+    QTest::newRow("fallback closed to all") << false << false << 0000 << false << usual << QStringLiteral("temporary");
+    QTest::newRow("runtime, umask 0377") << true << false << -1 << false << tightest << QStringLiteral("runtime");
+    QTest::newRow("fallback, umask 0377") << false << false << -1 << false << tightest << QStringLiteral("temporary");
 }
 
 void TestInstanceList::privateFolder()
 {
     QFETCH(bool, runtimeSet);
     QFETCH(bool, runtimeIsLink);
-    QFETCH(bool, fallbackTaken);
+    QFETCH(int, fallbackMode);
+    QFETCH(bool, fallbackOfOtherUser);
+    QFETCH(int, umask);
     QFETCH(QString, expected);
 
     const QString runtime = m_folder->filePath(QStringLiteral("runtime"));
@@ -270,9 +284,17 @@ void TestInstanceList::privateFolder()
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QDir().mkdir(temporary));
     const QString fallback = temporary + QStringLiteral("/pellar-instances-") + QString::number(::geteuid());
-    if (fallbackTaken) {
+    if (fallbackMode >= 0) {
         QVERIFY(QDir().mkdir(fallback));
-        QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(fallback).constData(), mode_t(fallbackMode)) == 0);
+    }
+    if (fallbackOfOtherUser) {
+        constexpr uid_t nobody = 65534;
+        const uid_t other = ::geteuid() == nobody ? 0 : nobody;
+        // Only root may give a folder away, and only where that user exists
+        // (a user namespace maps few).
+        if (::chown(QFile::encodeName(fallback).constData(), other, other) != 0)
+            QSKIP("this user cannot give a folder to another user");
     }
     QString runtimeVariable = runtime;
     if (runtimeIsLink) {
@@ -288,19 +310,67 @@ void TestInstanceList::privateFolder()
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeVariable));
     else
         qunsetenv("XDG_RUNTIME_DIR");
-    const std::optional<QString> folder = core::instanceFolder();
+    const mode_t savedUmask = ::umask(mode_t(umask));
+    // Two starts, each making or finding the folder and using the list in it.
+    std::optional<QString> folder;
+    std::optional<QString> again;
+    QString failure;
+    try {
+        folder = core::instanceFolder();
+        if (folder) {
+            InstanceList(*folder, EXECUTABLE).add(m_self);
+            again = core::instanceFolder();
+            if (again)
+                InstanceList(*again, EXECUTABLE).remove(m_self);
+        }
+    } catch (const std::runtime_error &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    ::umask(savedUmask);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     qputenv("TMPDIR", savedTemporary);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     if (expected == QLatin1String("none")) {
         QCOMPARE(folder, std::nullopt);
         return;
     }
     QVERIFY(folder);
+    QCOMPARE(again, folder);
     // Qt may pick a place of its own inside the temporary folder, checked the same way.
     const QString parent = expected == QLatin1String("runtime") ? runtime : temporary;
     QVERIFY2(folder->startsWith(parent + u'/'), qPrintable(*folder));
     QVERIFY(core::isPrivateFolder(*folder));
+    QCOMPARE(QFileInfo(*folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                                   | QFile::WriteUser | QFile::ExeUser);
+    const QString lockPath = InstanceList(*folder, EXECUTABLE).lockPath();
+    QCOMPARE(QFileInfo(lockPath).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+void TestInstanceList::lockFileOpensWhateverItsMode_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("read only") << 0400;
+    QTest::newRow("write only") << 0200;
+    QTest::newRow("no access") << 0000;
+}
+
+void TestInstanceList::lockFileOpensWhateverItsMode()
+{
+    QFETCH(int, mode);
+
+    const QByteArray lockPath = QFile::encodeName(list().lockPath());
+    const int fd = ::open(lockPath.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QVERIFY(::chmod(lockPath.constData(), mode_t(mode)) == 0);
+
+    QCOMPARE(list().add(m_self), QList<qint64>{m_self});
+    struct stat status {};
+    QVERIFY(::stat(lockPath.constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
 }
 
 QTEST_GUILESS_MAIN(TestInstanceList)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void reloadBlanksAllButTheTarget();
     void answers_data();
     void answers();
+    void answerThatCannotBeShownEndsInTheErrorBox();
     void eightQueriesToTheTarget_data();
     void eightQueriesToTheTarget();
 
@@ -175,6 +176,24 @@ void TestReading::answers()
     f.answer(datagram.constData());
 
     QCOMPARE(fieldTexts(f.dialog), withField(before, change));
+}
+
+void TestReading::answerThatCannotBeShownEndsInTheErrorBox()
+{
+    DialogFixture &f = *m_fixture;
+    QVERIFY(f.showAndAwaitReload(QStringLiteral("127.0.0.3")));
+    f.fillFields();
+    const QStringList before = fieldTexts(f.dialog);
+
+    // A flag's item with an address's value: the dialog's handler raises, and
+    // the raise must end in the box, not travel through Qt's signal delivery.
+    ItemAnswer answer;
+    answer.item = SettingItem::Dhcp;
+    answer.value = Octets{10, 0, 0, 1};
+    Q_EMIT f.session.answerReceived(answer, Ipv4Address{});
+
+    QCOMPARE(f.app.boxTexts.size(), 1);
+    QCOMPARE(fieldTexts(f.dialog), before);
 }
 
 enum class TargetSource { UnitList, TypedOver, IpAnswer };

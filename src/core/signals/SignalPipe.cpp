@@ -1,4 +1,4 @@
-#include "ctl/SignalPipe.h"
+#include "core/signals/SignalPipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace ctl {
+namespace core {
 namespace {
 
 volatile std::sig_atomic_t writeEnd = -1;
@@ -59,4 +59,4 @@ void SignalPipe::readSignals()
         m_onSignal(number);
 }
 
-} // namespace ctl
+} // namespace core

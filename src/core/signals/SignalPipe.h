@@ -1,15 +1,17 @@
 #pragma once
-// SIGINT and SIGTERM as events: the handler only writes the signal's number
-// into a pipe, and the event loop reads it there and calls back, so that a
-// run ends cleanly, between two datagrams, never inside one.
+// Signals that end a run (SIGINT, SIGTERM, SIGHUP) as events: the handler only
+// writes the signal's number into a pipe, and the event loop reads it there
+// and calls back, so that a run ends cleanly, between two datagrams, never
+// inside one. pellar-ctl's watch and the program both end this way.
 
 #include <QSocketNotifier>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
-namespace ctl {
+namespace core {
 
 class SignalPipe final
 {
@@ -31,4 +33,4 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-} // namespace ctl
+} // namespace core
