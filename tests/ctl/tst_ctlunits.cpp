@@ -10,6 +10,8 @@
 #include "UnitPortListener.h"
 #include "core/session/UnitSettings.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -108,11 +110,24 @@ QByteArray stopAndTakeOutput(SimProcess &sim)
     return sim.output().toLatin1();
 }
 
+// Whether port 33333 is bound in the network the process sees.
+bool listenPortBound(qint64 pid)
+{
+    QFile table(QStringLiteral("/proc/%1/net/udp").arg(pid));
+    return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
+}
+
 // pellar-ctl watch running in the background.
 class Watcher final
 {
 public:
-    explicit Watcher(const QStringList &arguments) { m_process.start(ctlPath(), QStringList{"watch"} + arguments); }
+    using SetUp = std::function<void(QProcess &)>;
+    explicit Watcher(const QStringList &arguments, const SetUp &setUp = {})
+    {
+        if (setUp)
+            setUp(m_process);
+        m_process.start(ctlPath(), QStringList{"watch"} + arguments);
+    }
     ~Watcher()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -121,11 +136,7 @@ public:
         }
     }
 
-    bool listening()
-    {
-        QFile table(QStringLiteral("/proc/%1/net/udp").arg(m_process.processId()));
-        return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
-    }
+    bool listening() { return listenPortBound(m_process.processId()); }
     QList<QByteArray> lines()
     {
         m_output += m_process.readAllStandardOutput();
@@ -142,6 +153,14 @@ public:
         return m_process.exitCode();
     }
     QByteArray errors() { return m_process.readAllStandardError(); }
+    // Waits for an end it came to by itself: the exit code, -1 when it did
+    // not end or crashed.
+    int waitForEnd()
+    {
+        if (!m_process.waitForFinished(CTL_WAIT_MS) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
 
 private:
     QProcess m_process;
@@ -176,6 +195,11 @@ private Q_SLOTS:
     void heldPortIsASocketFailure();
     void doctor_data();
     void doctor();
+    void unwritableOutputFails_data();
+    void unwritableOutputFails();
+    void watchEndsWhenOutputFails_data();
+    void watchEndsWhenOutputFails();
+    void watchEndsQuietlyOnAClosedPipe();
 };
 
 void TestCtlUnits::initTestCase()
@@ -624,6 +648,90 @@ void TestCtlUnits::doctor()
     QVERIFY2(result.exitCode == exitCode, result.said());
     for (const QString &finding : findings)
         QVERIFY2(QString::fromUtf8(result.output).contains(finding), qPrintable(finding + "\n" + result.said()));
+}
+
+void TestCtlUnits::unwritableOutputFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // else /dev/full
+    QTest::addColumn<QString>("complaint");
+
+    const QString full = QStringLiteral("pellar-ctl: write error: No space left on device\n");
+    // Closed at the start, descriptor 1 must not become the socket, whose
+    // write would fail otherwise (or, connected, reach the network).
+    const QString closed = QStringLiteral("pellar-ctl: write error: Bad file descriptor\n");
+    QTest::newRow("discover --json, full") << QStringList{"discover", "--wait", "0.1", "--json"} << false << full;
+    QTest::newRow("discover --csv, closed") << QStringList{"discover", "--wait", "0.1", "--csv"} << true << closed;
+    QTest::newRow("get, full") << QStringList{"get", "127.0.0.9", "--timeout", "0.1"} << false << full;
+    QTest::newRow("doctor, closed") << QStringList{"doctor"} << true << closed;
+    QTest::newRow("--help, full") << QStringList{"--help"} << false << full;
+    QTest::newRow("--version, closed") << QStringList{"--version"} << true << closed;
+}
+
+void TestCtlUnits::unwritableOutputFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QFETCH(QString, complaint);
+    QProcess ctl;
+    if (closed)
+        ctl.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    else
+        ctl.setStandardOutputFile(QStringLiteral("/dev/full"));
+
+    ctl.start(ctlPath(), arguments);
+
+    QVERIFY(ctl.waitForFinished(CTL_WAIT_MS));
+    const QByteArray errors = ctl.readAllStandardError();
+    QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(ctl.exitCode() == 1, errors.constData());
+    QVERIFY2(errors.endsWith(complaint.toUtf8()), errors.constData());
+}
+
+void TestCtlUnits::watchEndsWhenOutputFails_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("full") << false << "pellar-ctl: write error: No space left on device\n";
+    QTest::newRow("closed") << true << "pellar-ctl: write error: Bad file descriptor\n";
+}
+
+// Nobody reads what comes next: watch ends by itself at the first line it
+// cannot write, where it used to go on for ever.
+void TestCtlUnits::watchEndsWhenOutputFails()
+{
+    QFETCH(bool, closed);
+    QFETCH(QString, complaint);
+    Watcher watcher({}, [closed](QProcess &process) {
+        if (closed)
+            process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    QTRY_VERIFY(watcher.listening());
+
+    UdpPeer("127.0.0.7").sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes("7B C8 7D 55 4E 49 54 2D 31"));
+
+    QCOMPARE(watcher.waitForEnd(), 1);
+    QCOMPARE(QString::fromUtf8(watcher.errors()), complaint);
+}
+
+// With the default SIGPIPE, a reader that has had enough ends watch
+// without a word, as it ends any other filter.
+void TestCtlUnits::watchEndsQuietlyOnAClosedPipe()
+{
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("sh"), {"-c", R"("$0" watch | head -n 1)", ctlPath()});
+    QVERIFY(pipeline.waitForStarted());
+    QTRY_VERIFY(listenPortBound(pipeline.processId()));
+    const UdpPeer sender("127.0.0.7");
+    while (!pipeline.waitForFinished(10))
+        sender.sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes("7B C8 7D 55 4E 49 54 2D 31"));
+
+    QCOMPARE(pipeline.exitCode(), 0);
+    QCOMPARE(pipeline.readAllStandardOutput().count('\n'), 1);
+    QCOMPARE(pipeline.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCtlUnits)
