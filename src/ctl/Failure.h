@@ -4,6 +4,8 @@
 
 #include "core/net/LinkError.h"
 
+#include <QtGlobal>
+
 namespace ctl {
 
 // Writes the failure and returns EXIT_SOCKET_FAILURE.
@@ -11,5 +13,9 @@ int reportSocketFailure(const core::LinkError &failure);
 
 // "pellar-ctl: " and the line, on standard error.
 void complain(const std::string &line);
+
+// A Qt message handler: the core's warnings on standard error with their
+// control characters escaped (they may name interfaces).
+void writeShownMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
 } // namespace ctl

@@ -59,19 +59,6 @@ void appendLatin1AsUtf8(std::string &out, std::string_view latin1)
         appendUtf8(out, static_cast<unsigned char>(character));
 }
 
-void appendShownText(std::string &out, std::string_view latin1)
-{
-    for (const char character : latin1) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (isControl(byte) || character == '\\') {
-            out += "\\x";
-            appendHexByte(out, byte);
-        } else {
-            appendUtf8(out, byte);
-        }
-    }
-}
-
 void appendJsonString(std::string &out, std::string_view latin1)
 {
     out += '"';

@@ -1,6 +1,7 @@
 #pragma once
 // Units speak eight-bit text (Latin-1); pellar-ctl writes UTF-8. Appending
 // to a string the caller keeps, so that a line is made without allocations.
+// (Text for a terminal goes through core/text/TerminalText.h.)
 
 #include <cstdint>
 #include <span>
@@ -11,9 +12,6 @@ namespace ctl {
 
 // Every byte as the Latin-1 character it stands for.
 void appendLatin1AsUtf8(std::string &out, std::string_view latin1);
-// The same for a terminal: control characters (C0, DEL and C1) and the
-// backslash become \xNN, so that no byte from a unit can move the cursor.
-void appendShownText(std::string &out, std::string_view latin1);
 // A JSON string with its quotes: Latin-1 decoded, escaped as JSON wants.
 void appendJsonString(std::string &out, std::string_view latin1);
 

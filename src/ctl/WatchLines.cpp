@@ -3,6 +3,7 @@
 #include "core/message/CodeNames.h"
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSettings.h"
+#include "core/text/TerminalText.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
@@ -78,14 +79,21 @@ WatchLines::WatchLines(OutputFormat format)
         m_codeNames[code] = core::codeName(std::uint8_t(code));
 }
 
-const std::string &WatchLines::interfaceName(unsigned index)
+const std::string &WatchLines::interfaceText(unsigned index)
 {
-    if (index >= m_interfaceNames.size())
-        m_interfaceNames.resize(index + 1);
-    std::string &name = m_interfaceNames[index];
-    if (name.empty())
-        name = index == 0 ? "-" : core::interfaceName(index);
-    return name;
+    if (index >= m_interfaceTexts.size())
+        m_interfaceTexts.resize(index + 1);
+    std::string &text = m_interfaceTexts[index];
+    if (text.empty()) {
+        const std::string name = index == 0 ? std::string() : core::interfaceName(index);
+        if (m_format == OutputFormat::Json) {
+            text = "\"interface\":";
+            name.empty() ? void(text += "null") : appendJsonString(text, name);
+        } else {
+            text = name.empty() ? "-" : core::terminalUtf8(name);
+        }
+    }
+    return text;
 }
 
 void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_point time)
@@ -137,7 +145,7 @@ void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram
     padTo(out, endpointStart, ENDPOINT_WIDTH);
     out += COLUMN_GAP;
     const std::size_t interfaceStart = out.size();
-    out += interfaceName(datagram.arrivalInterface);
+    out += interfaceText(datagram.arrivalInterface);
     padTo(out, interfaceStart, INTERFACE_WIDTH);
     out += COLUMN_GAP;
     const std::size_t codeStart = out.size();
@@ -148,7 +156,7 @@ void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram
         out += COLUMN_GAP;
         if (decoded.isDiscovery) {
             out += '"';
-            appendShownText(out, decoded.unitName);
+            core::appendTerminalLatin1(out, decoded.unitName);
             out += '"';
         } else {
             appendValueText(out, *decoded.item);
@@ -166,11 +174,8 @@ void WatchLines::appendJsonLine(std::string &out, const core::ReceivedDatagram &
     appendDotted(out, datagram.senderAddress);
     out += "\",\"port\":";
     appendNumber(out, datagram.senderPort);
-    out += ",\"interface\":";
-    if (datagram.arrivalInterface == 0)
-        out += "null";
-    else
-        appendJsonString(out, interfaceName(datagram.arrivalInterface));
+    out += ',';
+    out += interfaceText(datagram.arrivalInterface);
     out += ",\"code\":";
     appendNumber(out, buffer.code());
     out += ",\"name\":\"";

@@ -28,13 +28,15 @@ public:
 
 private:
     void appendTime(std::string &out, std::chrono::system_clock::time_point time);
-    const std::string &interfaceName(unsigned index);
+    // The interface as the line shows it: escaped for people, for JSON its
+    // member.
+    const std::string &interfaceText(unsigned index);
     void appendPeopleLine(std::string &out, const core::ReceivedDatagram &datagram);
     void appendJsonLine(std::string &out, const core::ReceivedDatagram &datagram);
 
     const OutputFormat m_format;
     std::array<std::string, 256> m_codeNames;
-    std::vector<std::string> m_interfaceNames; // by index; empty: not looked up yet
+    std::vector<std::string> m_interfaceTexts; // by index; empty: not looked up yet
     // The time text up to the second, for the second it was made for.
     std::int64_t m_cachedSecond = -1;
     std::string m_secondText;

@@ -71,6 +71,7 @@ int runCommandLine(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     ctl::guardStandardOutput();
+    qInstallMessageHandler(ctl::writeShownMessage);
     const int exitCode = runCommandLine(argc, argv);
     if (const int error = ctl::standardOutputError(); error != 0) {
         ctl::complain(std::string("write error: ") + std::strerror(error));

@@ -1,14 +1,19 @@
-// The texts pellar-ctl makes of what units send: eight-bit text into UTF-8
-// for JSON and for a terminal, JSON's commas, and columns that stay aligned
-// when a cell holds characters beyond ASCII.
+// The texts pellar-ctl makes of what comes from outside: eight-bit unit
+// text into JSON, port holders' names for a terminal, JSON's commas,
+// columns that stay aligned when a cell holds characters beyond ASCII, and
+// the socket tables that name a port's holder.
 
 #include "ctl/JsonWriter.h"
+#include "ctl/PortHolders.h"
 #include "ctl/TextEncoding.h"
 #include "ctl/TextTable.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
+
 
 using namespace ctl;
 
@@ -20,39 +25,35 @@ private Q_SLOTS:
     void unitText_data();
     void unitText();
     void nestedJsonParses();
+    void holderNamesEscaped();
+    void socketTables_data();
+    void socketTables();
     void columnsCountCharacters();
 };
 
 void TestCtlText::unitText_data()
 {
     QTest::addColumn<QByteArray>("latin1");
-    QTest::addColumn<QByteArray>("json");  // UTF-8
-    QTest::addColumn<QByteArray>("shown"); // UTF-8
+    QTest::addColumn<QByteArray>("json"); // UTF-8
 
-    QTest::newRow("plain") << QByteArray("unit1") << QByteArray("\"unit1\"") << QByteArray("unit1");
-    QTest::newRow("Latin-1 letters") << QByteArray("Gr\xFC\xDF") << QByteArray("\"Gr\xC3\xBC\xC3\x9F\"")
-                                     << QByteArray("Gr\xC3\xBC\xC3\x9F");
-    QTest::newRow("quote and backslash") << QByteArray("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"")
-                                         << QByteArray("a\"b\\x5Cc");
+    QTest::newRow("plain") << QByteArray("unit1") << QByteArray("\"unit1\"");
+    QTest::newRow("Latin-1 letters") << QByteArray("Gr\xFC\xDF") << QByteArray("\"Gr\xC3\xBC\xC3\x9F\"");
+    QTest::newRow("quote and backslash") << QByteArray("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
     QTest::newRow("bell, DEL and a C1 control")
-        << QByteArray("\x07\x7F\x85") << QByteArray("\"\\u0007\\u007F\\u0085\"") << QByteArray("\\x07\\x7F\\x85");
-    QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("\"a\\u000Ab\"") << QByteArray("a\\x0Ab");
+        << QByteArray("\x07\x7F\x85") << QByteArray("\"\\u0007\\u007F\\u0085\"");
+    QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("\"a\\u000Ab\"");
     QTest::newRow("non-breaking space and y with diaeresis")
-        << QByteArray("\xA0\xFF") << QByteArray("\"\xC2\xA0\xC3\xBF\"") << QByteArray("\xC2\xA0\xC3\xBF");
+        << QByteArray("\xA0\xFF") << QByteArray("\"\xC2\xA0\xC3\xBF\"");
 }
 
 void TestCtlText::unitText()
 {
     QFETCH(QByteArray, latin1);
     QFETCH(QByteArray, json);
-    QFETCH(QByteArray, shown);
     const std::string_view text(latin1.constData(), std::size_t(latin1.size()));
     std::string jsonOut;
     appendJsonString(jsonOut, text);
     QCOMPARE(QByteArray::fromStdString(jsonOut), json);
-    std::string shownOut;
-    appendShownText(shownOut, text);
-    QCOMPARE(QByteArray::fromStdString(shownOut), shown);
     // What a JSON reader makes of it is the Latin-1 text itself.
     const QJsonDocument document = QJsonDocument::fromJson("{\"v\":" + json + "}");
     QCOMPARE(document.object().value(QStringLiteral("v")).toString(), QString::fromLatin1(latin1));
@@ -68,6 +69,58 @@ void TestCtlText::nestedJsonParses()
     json.endArray().key("empty").beginArray().endArray().key("n").number(-1).endObject();
     QCOMPARE(QByteArray::fromStdString(out),
              QByteArray(R"({"units":[{"name":"A","port":33334},{"name":null,"flag":{"on":true}}],"empty":[],"n":-1})"));
+}
+
+void TestCtlText::holderNamesEscaped()
+{
+    // Anyone names their process: the names are the kernel's bytes.
+    const std::vector<PortHolder> holders{
+        {7, "pellar-udp"}, {8, "x\x1B]0;owned\x07\r"}, {9, "bad\xFF\xC2\x9B"}};
+    QCOMPARE(QByteArray::fromStdString(holdersText(holders)),
+             QByteArray("pellar-udp (pid 7), x\\x1b]0;owned\\x07\\x0d (pid 8) and bad\\xff\\u009b (pid 9)"));
+}
+
+void TestCtlText::socketTables_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("inodes");
+
+    // Port 33333 is 8235; a socket that is being closed has inode 0.
+    QTest::newRow("udp") << QByteArray(
+        "   sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode ref pointer "
+        "drops\n"
+        "  112: 00000000:8235 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 4711 2 "
+        "0000000000000000 0\n"
+        "  113: 0100007F:8236 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 4712 2 "
+        "0000000000000000 0\n"
+        "  114: 0100007F:8235 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 0 2 "
+        "0000000000000000 0\n")
+                         << QStringList{"4711"};
+    QTest::newRow("udp6: a dual-stack [::] socket") << QByteArray(
+        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+        "tm->when retrnsmt   uid  timeout inode ref pointer drops\n"
+        "  300: 00000000000000000000000000000000:8235 00000000000000000000000000000000:0000 07 00000000:00000000 "
+        "00:00000000 00000000  1000        0 90210 2 0000000000000000 0\n"
+        "  301: 00000000000000000000000001000000:1F90 00000000000000000000000000000000:0000 07 00000000:00000000 "
+        "00:00000000 00000000  1000        0 90211 2 0000000000000000 0\n")
+                                                    << QStringList{"90210"};
+    QTest::newRow("only the header") << QByteArray("  sl  local_address rem_address\n") << QStringList{};
+}
+
+void TestCtlText::socketTables()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, inodes);
+    QTemporaryDir directory;
+    QFile file(directory.filePath("udp"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(table);
+    file.close();
+
+    QStringList found;
+    for (const std::string &inode : boundSocketInodes(file.fileName().toStdString(), 33333))
+        found << QString::fromStdString(inode);
+    QCOMPARE(found, inodes);
 }
 
 void TestCtlText::columnsCountCharacters()
