@@ -7,6 +7,7 @@
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/TextTable.h"
@@ -45,11 +46,9 @@ std::string jsonList(const core::UnitList &units, std::chrono::milliseconds wait
     json.key("units").beginArray();
     for (std::size_t row = 0; row < units.size(); ++row) {
         const core::ListedUnit &unit = units.at(row);
-        const std::string interface = interfaceText(unit.interfaceIndex);
         json.beginObject().key("address").string(unit.address.text());
         json.key("source_port").number(unit.sourcePort);
-        json.key("interface");
-        interface.empty() ? json.null() : json.string(interface);
+        writeInterfaceJson(json, interfaceText(unit.interfaceIndex));
         json.key("name").string(unit.name);
         json.endObject();
     }

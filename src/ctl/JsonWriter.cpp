@@ -66,6 +66,13 @@ JsonWriter &JsonWriter::string(std::string_view latin1)
     return *this;
 }
 
+JsonWriter &JsonWriter::utf8String(std::string_view utf8)
+{
+    beforeValue();
+    appendJsonUtf8String(m_out, utf8);
+    return *this;
+}
+
 JsonWriter &JsonWriter::number(std::int64_t value)
 {
     beforeValue();

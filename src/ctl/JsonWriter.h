@@ -1,7 +1,7 @@
 #pragma once
 // A JSON document written straight into a string, value by value: the writer
-// puts in the commas, the caller the structure. Strings are Latin-1 (every
-// text pellar-ctl reports comes from a unit or is ASCII).
+// puts in the commas, the caller the structure. Unit texts are Latin-1;
+// names from the kernel (interfaces) are UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,7 @@ public:
     JsonWriter &key(std::string_view name);
 
     JsonWriter &string(std::string_view latin1);
+    JsonWriter &utf8String(std::string_view utf8);
     JsonWriter &number(std::int64_t value);
     JsonWriter &boolean(bool value);
     JsonWriter &null();

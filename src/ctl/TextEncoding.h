@@ -14,6 +14,10 @@ namespace ctl {
 void appendLatin1AsUtf8(std::string &out, std::string_view latin1);
 // A JSON string with its quotes: Latin-1 decoded, escaped as JSON wants.
 void appendJsonString(std::string &out, std::string_view latin1);
+// The same for text the kernel gives as UTF-8 (interface names): a byte
+// that is not part of valid UTF-8 becomes U+FFFD, so the document stays
+// valid whatever the name holds.
+void appendJsonUtf8String(std::string &out, std::string_view utf8);
 
 void appendHexByte(std::string &out, unsigned char byte);
 // Each byte as two hex digits, blanks between: "7B C8 7D".

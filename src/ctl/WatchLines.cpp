@@ -4,6 +4,7 @@
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSettings.h"
 #include "core/text/TerminalText.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
@@ -86,12 +87,10 @@ const std::string &WatchLines::interfaceText(unsigned index)
     std::string &text = m_interfaceTexts[index];
     if (text.empty()) {
         const std::string name = index == 0 ? std::string() : core::interfaceName(index);
-        if (m_format == OutputFormat::Json) {
-            text = "\"interface\":";
-            name.empty() ? void(text += "null") : appendJsonString(text, name);
-        } else {
+        if (m_format == OutputFormat::Json)
+            text = interfaceJsonMembers(name);
+        else
             text = name.empty() ? "-" : core::terminalUtf8(name);
-        }
     }
     return text;
 }

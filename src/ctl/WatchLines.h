@@ -29,7 +29,7 @@ public:
 private:
     void appendTime(std::string &out, std::chrono::system_clock::time_point time);
     // The interface as the line shows it: escaped for people, for JSON its
-    // member.
+    // members ("interface" and, for a name that is not UTF-8, its bytes).
     const std::string &interfaceText(unsigned index);
     void appendPeopleLine(std::string &out, const core::ReceivedDatagram &datagram);
     void appendJsonLine(std::string &out, const core::ReceivedDatagram &datagram);

@@ -1,8 +1,11 @@
 // The texts pellar-ctl makes of what comes from outside: eight-bit unit
-// text into JSON, port holders' names for a terminal, JSON's commas,
-// columns that stay aligned when a cell holds characters beyond ASCII, and
-// the socket tables that name a port's holder.
+// text and the kernel's interface names into JSON that stays valid UTF-8,
+// port holders' names for a terminal, JSON's commas, columns that stay
+// aligned when a cell holds characters beyond ASCII, and the socket tables
+// that name a port's holder.
 
+#include "core/text/Utf8.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/PortHolders.h"
 #include "ctl/TextEncoding.h"
@@ -24,6 +27,8 @@ class TestCtlText : public QObject
 private Q_SLOTS:
     void unitText_data();
     void unitText();
+    void interfaceJson_data();
+    void interfaceJson();
     void nestedJsonParses();
     void holderNamesEscaped();
     void socketTables_data();
@@ -57,6 +62,48 @@ void TestCtlText::unitText()
     // What a JSON reader makes of it is the Latin-1 text itself.
     const QJsonDocument document = QJsonDocument::fromJson("{\"v\":" + json + "}");
     QCOMPARE(document.object().value(QStringLiteral("v")).toString(), QString::fromLatin1(latin1));
+}
+
+void TestCtlText::interfaceJson_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the kernel gives it
+    QTest::addColumn<QByteArray>("members");
+
+    QTest::newRow("plain") << QByteArray("eth0") << QByteArray(R"("interface":"eth0")");
+    QTest::newRow("UTF-8 kept") << QByteArray("wl\xC3\xA4n0") << QByteArray("\"interface\":\"wl\xC3\xA4n0\"");
+    QTest::newRow("not UTF-8: U+FFFD and the bytes")
+        << QByteArray("wl\xE4n0")
+        << QByteArray("\"interface\":\"wl\xEF\xBF\xBDn0\",\"interface_hex\":\"77 6C E4 6E 30\"");
+    QTest::newRow("an overlong slash is no UTF-8")
+        << QByteArray("a\xC0\xAF") << QByteArray("\"interface\":\"a\xEF\xBF\xBD\xEF\xBF\xBD\",\"interface_hex\":\"61 C0 AF\"");
+    QTest::newRow("ESC, and C1 CSI as UTF-8")
+        << QByteArray("a\x1B[2J\xC2\x9B") << QByteArray(R"("interface":"a\u001B[2J\u009B")");
+    QTest::newRow("quote and backslash") << QByteArray("a\"\\") << QByteArray(R"("interface":"a\"\\")");
+    QTest::newRow("not known") << QByteArray() << QByteArray(R"("interface":null)");
+}
+
+void TestCtlText::interfaceJson()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, members);
+    const std::string_view text(name.constData(), std::size_t(name.size()));
+
+    std::string written;
+    JsonWriter json(written);
+    json.beginObject();
+    writeInterfaceJson(json, text);
+    json.endObject();
+
+    QCOMPARE(QByteArray::fromStdString(written), "{" + members + "}");
+    QCOMPARE(QByteArray::fromStdString(interfaceJsonMembers(text)), members);
+    QVERIFY(core::isValidUtf8(written));
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(written), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    if (core::isValidUtf8(text))
+        QCOMPARE(object.value("interface").toString(), QString::fromUtf8(name));
+    else // the bytes come back from the hex
+        QCOMPARE(QByteArray::fromHex(object.value("interface_hex").toString().toLatin1()), name);
 }
 
 void TestCtlText::nestedJsonParses()
