@@ -1,8 +1,8 @@
 // The texts pellar-ctl makes of what comes from outside: eight-bit unit
 // text and the kernel's interface names into JSON that stays valid UTF-8,
-// port holders' names for a terminal, JSON's commas, columns that stay
-// aligned when a cell holds characters beyond ASCII, and the socket tables
-// that name a port's holder.
+// port holders' names for a terminal, JSON's commas and its structure
+// checked, columns that stay aligned when a cell holds characters beyond
+// ASCII, and the socket tables that name a port's holder.
 
 #include "core/text/Utf8.h"
 #include "ctl/InterfaceJson.h"
@@ -17,8 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <stdexcept>
 
 using namespace ctl;
+
+using JsonSteps = std::function<void(JsonWriter &)>;
+Q_DECLARE_METATYPE(JsonSteps)
 
 class TestCtlText : public QObject
 {
@@ -30,6 +35,8 @@ private Q_SLOTS:
     void interfaceJson_data();
     void interfaceJson();
     void nestedJsonParses();
+    void jsonMisuseThrows_data();
+    void jsonMisuseThrows();
     void holderNamesEscaped();
     void socketTables_data();
     void socketTables();
@@ -116,6 +123,36 @@ void TestCtlText::nestedJsonParses()
     json.endArray().key("empty").beginArray().endArray().key("n").number(-1).endObject();
     QCOMPARE(QByteArray::fromStdString(out),
              QByteArray(R"({"units":[{"name":"A","port":33334},{"name":null,"flag":{"on":true}}],"empty":[],"n":-1})"));
+}
+
+void TestCtlText::jsonMisuseThrows_data()
+{
+    QTest::addColumn<JsonSteps>("steps");
+
+    QTest::newRow("a key outside an object") << JsonSteps([](JsonWriter &json) { json.key("a"); });
+    QTest::newRow("a key in an array") << JsonSteps([](JsonWriter &json) { json.beginArray().key("a"); });
+    QTest::newRow("a value in an object without its key")
+        << JsonSteps([](JsonWriter &json) { json.beginObject().number(1); });
+    QTest::newRow("two keys in a row") << JsonSteps([](JsonWriter &json) { json.beginObject().key("a").key("b"); });
+    QTest::newRow("an object closed after its key")
+        << JsonSteps([](JsonWriter &json) { json.beginObject().key("a").endObject(); });
+    QTest::newRow("an end without a beginning") << JsonSteps([](JsonWriter &json) { json.endArray(); });
+    QTest::newRow("an array closed as an object")
+        << JsonSteps([](JsonWriter &json) { json.beginArray().endObject(); });
+    QTest::newRow("a second document") << JsonSteps([](JsonWriter &json) { json.null().null(); });
+    QTest::newRow("deeper than the writer holds") << JsonSteps([](JsonWriter &json) {
+        for (int depth = 0; depth <= JsonWriter::MAX_DEPTH; ++depth)
+            json.beginArray();
+    });
+}
+
+// Checked in every build: a release build has no assert.
+void TestCtlText::jsonMisuseThrows()
+{
+    QFETCH(JsonSteps, steps);
+    std::string out;
+    JsonWriter json(out);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, steps(json));
 }
 
 void TestCtlText::holderNamesEscaped()
