@@ -307,6 +307,7 @@ private Q_SLOTS:
     void watchEndsWhenOutputFails();
     void watchEndsQuietlyOnAClosedPipe();
     void dualStackHolderNamedSafely();
+    void doctorShowsAHostileInterfaceName();
 };
 
 void TestCtlUnits::initTestCase()
@@ -909,8 +910,14 @@ void TestCtlUnits::watchEndsWhenOutputFails()
 void TestCtlUnits::watchEndsQuietlyOnAClosedPipe()
 {
     QProcess pipeline;
+    // A group of its own, so that a failing run leaves no watch behind.
+    pipeline.setChildProcessModifier([] { ::setsid(); });
     pipeline.start(QStringLiteral("sh"), {"-c", R"("$0" watch | head -n 1)", ctlPath()});
     QVERIFY(pipeline.waitForStarted());
+    const auto endGroup = qScopeGuard([&pipeline] {
+        if (pipeline.state() != QProcess::NotRunning)
+            ::kill(-pid_t(pipeline.processId()), SIGKILL);
+    });
     QTRY_VERIFY(listenPortBound(pipeline.processId()));
     const UdpPeer sender("127.0.0.7");
     while (!pipeline.waitForFinished(10))
@@ -951,6 +958,29 @@ void TestCtlUnits::dualStackHolderNamedSafely()
     QVERIFY2(discover.errors.contains("port 33333 is in use by " + shown), discover.said());
     for (const QByteArray &text : {doctor.output, doctor.errors, discover.errors})
         QVERIFY2(!text.contains('\x1B') && !text.contains('\x9B'), text.constData());
+}
+
+// Anyone with the right names an interface: here ESC, a screen clear and a
+// byte that is no UTF-8, on one end of a veth pair that can broadcast.
+void TestCtlUnits::doctorShowsAHostileInterfaceName()
+{
+    // Through a shell: QProcess takes text, and the name is bytes.
+    const QString setUp = QStringLiteral(R"(name=$(printf 'e\033[2J\344')
+ip link add name "$name" type veth peer name peer0 || exit 2
+ip addr add 10.9.9.1/24 broadcast 10.9.9.255 dev "$name" && ip link set peer0 up && ip link set "$name" up)");
+    const int made = QProcess::execute(QStringLiteral("sh"), {"-c", setUp});
+    if (made == 2)
+        QSKIP("no veth links in this network namespace");
+    const auto removeLink = qScopeGuard([] { QProcess::execute(QStringLiteral("ip"), {"link", "del", "peer0"}); });
+    QCOMPARE(made, 0);
+
+    const CtlResult doctor = runCtl({"doctor"});
+
+    const QString control = controlIn(doctor.output + doctor.errors, false);
+    QVERIFY2(control.isEmpty(), qPrintable(control));
+    QVERIFY2(doctor.output.contains("\n  e\\x1b[2J\\xe4 up\n    address 10.9.9.1/24, broadcast 10.9.9.255\n"),
+             doctor.said());
+    QVERIFY2(doctor.output.contains(" through e\\x1b[2J\\xe4"), doctor.said());
 }
 
 QTEST_GUILESS_MAIN(TestCtlUnits)
