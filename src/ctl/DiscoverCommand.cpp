@@ -3,12 +3,14 @@
 #include "core/log/LogExport.h"
 #include "core/session/UnitSession.h"
 #include "core/session/UnlistedUnits.h"
+#include "core/text/SpreadsheetCell.h"
+#include "core/text/TerminalText.h"
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/StandardOutput.h"
-#include "ctl/TextEncoding.h"
 #include "ctl/TextTable.h"
 #include "ctl/UnitAddress.h"
 
@@ -28,9 +30,10 @@ std::string peopleList(const core::UnitList &units)
     for (std::size_t row = 0; row < units.size(); ++row) {
         const core::ListedUnit &unit = units.at(row);
         std::string name;
-        appendShownText(name, unit.name);
+        core::appendTerminalLatin1(name, unit.name);
         const std::string interface = interfaceText(unit.interfaceIndex);
-        table.addRow({unit.address.text(), std::to_string(unit.sourcePort), interface.empty() ? "-" : interface, name});
+        table.addRow({unit.address.text(), std::to_string(unit.sourcePort),
+                      interface.empty() ? "-" : core::terminalUtf8(interface), name});
     }
     return table.text();
 }
@@ -44,11 +47,9 @@ std::string jsonList(const core::UnitList &units, std::chrono::milliseconds wait
     json.key("units").beginArray();
     for (std::size_t row = 0; row < units.size(); ++row) {
         const core::ListedUnit &unit = units.at(row);
-        const std::string interface = interfaceText(unit.interfaceIndex);
         json.beginObject().key("address").string(unit.address.text());
         json.key("source_port").number(unit.sourcePort);
-        json.key("interface");
-        interface.empty() ? json.null() : json.string(interface);
+        writeInterfaceJson(json, interfaceText(unit.interfaceIndex));
         json.key("name").string(unit.name);
         json.endObject();
     }
@@ -56,17 +57,20 @@ std::string jsonList(const core::UnitList &units, std::chrono::milliseconds wait
     return out + '\n';
 }
 
-// RFC 4180, as the log's CSV export writes it.
+// RFC 4180, as the log's CSV export writes it, and every cell guarded as
+// the log's are: the file is made to be opened in a spreadsheet.
 std::string csvList(const core::UnitList &units)
 {
     QString out = QStringLiteral("address,source_port,interface,name\r\n");
     for (std::size_t row = 0; row < units.size(); ++row) {
         const core::ListedUnit &unit = units.at(row);
-        out += QStringList{QString::fromStdString(unit.address.text()), QString::number(unit.sourcePort),
-                           core::csvField(QString::fromStdString(interfaceText(unit.interfaceIndex))),
-                           core::csvField(QString::fromLatin1(unit.name.data(), qsizetype(unit.name.size())))}
-                   .join(u',')
-               + QStringLiteral("\r\n");
+        const QStringList cells{QString::fromStdString(unit.address.text()), QString::number(unit.sourcePort),
+                                QString::fromStdString(interfaceText(unit.interfaceIndex)),
+                                QString::fromLatin1(unit.name.data(), qsizetype(unit.name.size()))};
+        QStringList fields;
+        for (const QString &cell : cells)
+            fields << core::csvField(cell);
+        out += fields.join(u',') + QStringLiteral("\r\n");
     }
     return out.toUtf8().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "core/net/LinkError.h"
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSession.h"
+#include "core/text/TerminalText.h"
 #include "ctl/BroadcastRoutes.h"
 #include "ctl/CtlKeeping.h"
 #include "ctl/EventWait.h"
@@ -49,25 +50,27 @@ std::optional<core::LinkError> portProblem()
     }
 }
 
+// A failure's text on one line; it may carry a name from outside.
 std::string simplified(const char *text)
 {
-    return QString::fromUtf8(text).simplified().toStdString();
+    return core::terminalUtf8(QString::fromUtf8(text).simplified().toStdString());
 }
 
 std::string interfacesText(const std::vector<core::NetworkInterface> &interfaces)
 {
     if (interfaces.empty())
         return "Interfaces a discovery goes through: none that can broadcast; it goes once, by the routing table\n"
-               + INDENT + "route: " + broadcastRoute() + '\n';
+               + INDENT + "route: " + core::terminalUtf8(broadcastRoute()) + '\n';
     std::string text = "Interfaces a discovery goes through:\n";
     for (const core::NetworkInterface &interface : interfaces) {
         const InterfaceState state = interfaceState(interface.name);
-        text += INDENT + interface.name + (state.up ? " up" : " down") + (state.running ? "" : ", no carrier") + '\n';
+        text += INDENT + core::terminalUtf8(interface.name) + (state.up ? " up" : " down")
+                + (state.running ? "" : ", no carrier") + '\n';
         for (const InterfaceAddress &address : state.addresses)
             text += INDENT + INDENT + "address " + address.address + '/' + std::to_string(address.prefixLength)
                     + (address.broadcast.empty() ? ", no broadcast address" : ", broadcast " + address.broadcast)
                     + '\n';
-        text += INDENT + INDENT + "route: " + broadcastRoute(interface.name) + '\n';
+        text += INDENT + INDENT + "route: " + core::terminalUtf8(broadcastRoute(interface.name)) + '\n';
     }
     return text;
 }
@@ -81,10 +84,10 @@ std::string unitsText(const core::UnitSession &session)
     for (std::size_t row = 0; row < units.size(); ++row) {
         const core::ListedUnit &unit = units.at(row);
         std::string name;
-        appendShownText(name, unit.name);
+        core::appendTerminalLatin1(name, unit.name);
         const std::string interface = interfaceText(unit.interfaceIndex);
         table.addRow({INDENT + unit.address.text() + ':' + std::to_string(unit.sourcePort),
-                      interface.empty() ? "-" : interface, name});
+                      interface.empty() ? "-" : core::terminalUtf8(interface), name});
     }
     const std::uint64_t others = session.otherMessageCount();
     return text + table.text()
@@ -136,7 +139,7 @@ int runDoctor(const Invocation &)
 
         std::string sentThrough;
         for (const core::NetworkInterface &interface : interfaces)
-            sentThrough += (sentThrough.empty() ? " through " : ", ") + interface.name;
+            sentThrough += (sentThrough.empty() ? " through " : ", ") + core::terminalUtf8(interface.name);
         std::string discovery = "Discovery: ";
         appendHexBytes(discovery, core::buildDiscovery());
         discovery += " to " + std::string(core::BROADCAST_ADDRESS) + ':' + std::to_string(core::UNIT_PORT)
@@ -146,7 +149,7 @@ int runDoctor(const Invocation &)
         } else {
             text += discovery + '\n';
             for (const std::string &warning : warnings)
-                finding(EXIT_SOCKET_FAILURE, INDENT + warning);
+                finding(EXIT_SOCKET_FAILURE, INDENT + core::terminalUtf8(warning));
             EventWait().run(ANSWER_WAIT);
             text += unitsText(session);
             if (session.unitList().empty())

@@ -1,12 +1,14 @@
 #include "ctl/Failure.h"
 
 #include "core/message/UnitMessage.h"
+#include "core/text/TerminalText.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/PortHolders.h"
 
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace ctl {
@@ -16,11 +18,18 @@ void complain(const std::string &line)
     std::fprintf(stderr, "pellar-ctl: %s\n", line.c_str());
 }
 
+void writeShownMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", core::terminalUtf8(message.toStdString()).c_str());
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 std::string failureText(const core::LinkError &failure)
 {
     // The texts carry the boxes' line break; a terminal line reads better
-    // without it.
-    return QString::fromUtf8(failure.what()).simplified().toStdString();
+    // without it. They may name what came from outside.
+    return core::terminalUtf8(QString::fromUtf8(failure.what()).simplified().toStdString());
 }
 
 int reportSocketFailure(const core::LinkError &failure)

@@ -4,6 +4,8 @@
 
 #include "core/net/LinkError.h"
 
+#include <QtGlobal>
+
 namespace ctl {
 
 // The failure's text on one line.
@@ -14,5 +16,9 @@ int reportSocketFailure(const core::LinkError &failure);
 
 // "pellar-ctl: " and the line, on standard error.
 void complain(const std::string &line);
+
+// A Qt message handler: the core's warnings on standard error with their
+// control characters escaped (they may name interfaces).
+void writeShownMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
 } // namespace ctl

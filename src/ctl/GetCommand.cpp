@@ -2,6 +2,7 @@
 
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"
 #include "ctl/ReadingText.h"
 #include "ctl/StandardOutput.h"
@@ -22,8 +23,7 @@ int runGet(const Invocation &invocation, core::UnitSession &session)
         std::string out;
         JsonWriter json(out);
         json.beginObject().key("address").string(address.text());
-        json.key("interface");
-        heardOn == 0 ? json.null() : json.string(interfaceText(heardOn));
+        writeInterfaceJson(json, interfaceText(heardOn));
         json.key("settings");
         writeReadingJson(json, reading);
         json.key("unanswered");

@@ -1,5 +1,6 @@
 #include "ctl/ItemText.h"
 
+#include "core/text/TerminalText.h"
 #include "ctl/TextEncoding.h"
 
 namespace ctl {
@@ -51,7 +52,7 @@ void appendValueText(std::string &out, const core::ItemAnswer &answer)
         }
     } else if (const core::Text8 *name = std::get_if<core::Text8>(&answer.value)) {
         out += '"';
-        appendShownText(out, *name);
+        core::appendTerminalLatin1(out, *name);
         out += '"';
     } else if (const core::Octets *address = std::get_if<core::Octets>(&answer.value)) {
         out += core::dottedText(*address);

@@ -1,12 +1,12 @@
 #include "ctl/PortHolders.h"
 
+#include "core/text/TerminalText.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <dirent.h>
 #include <unistd.h>
-
-#include <set>
 
 namespace ctl {
 namespace {
@@ -14,31 +14,19 @@ namespace {
 constexpr int LOCAL_ADDRESS_COLUMN = 1;
 constexpr int INODE_COLUMN = 9;
 
-// The inodes of the sockets bound to the port: lines such as
-// "  12: 00000000:8235 00000000:0000 07 ... 0 4711 2 ..." below a header.
-std::set<QString> socketInodes(std::uint16_t port)
-{
-    std::set<QString> inodes;
-    QFile table(QStringLiteral("/proc/net/udp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return inodes;
-    const QString portSuffix = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    table.readLine(); // the header
-    while (!table.atEnd()) {
-        const QStringList columns = QString::fromLatin1(table.readLine()).split(u' ', Qt::SkipEmptyParts);
-        if (columns.size() > INODE_COLUMN && columns[LOCAL_ADDRESS_COLUMN].endsWith(portSuffix)
-            && columns[INODE_COLUMN] != QLatin1String("0"))
-            inodes.insert(columns[INODE_COLUMN]);
-    }
-    return inodes;
-}
+constexpr const char *UDP_TABLES[] = {"/proc/net/udp", "/proc/net/udp6"};
 
-QString commandOf(const QString &pid)
+std::string commandOf(const QString &pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+    QByteArray name = comm.readAll();
+    // The kernel ends the name with a line break; the rest is the name's,
+    // blanks included.
+    if (name.endsWith('\n'))
+        name.chop(1);
+    return name.toStdString();
 }
 
 // Whether a descriptor in the folder links to one of the sockets. Another
@@ -64,21 +52,40 @@ bool holdsOneOf(const std::string &descriptorFolder, const std::set<std::string>
 
 } // namespace
 
+// Lines such as "  12: 00000000:8235 00000000:0000 07 ... 0 4711 2 ..."
+// below a header; udp6 has the same columns with longer addresses.
+std::set<std::string> boundSocketInodes(const std::string &tablePath, std::uint16_t port)
+{
+    std::set<std::string> inodes;
+    QFile table(QString::fromStdString(tablePath));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    const QString portSuffix = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    table.readLine(); // the header
+    while (!table.atEnd()) {
+        const QStringList columns = QString::fromLatin1(table.readLine()).split(u' ', Qt::SkipEmptyParts);
+        if (columns.size() > INODE_COLUMN && columns[LOCAL_ADDRESS_COLUMN].endsWith(portSuffix)
+            && columns[INODE_COLUMN] != QLatin1String("0"))
+            inodes.insert(columns[INODE_COLUMN].toStdString());
+    }
+    return inodes;
+}
+
 std::vector<PortHolder> udpPortHolders(std::uint16_t port)
 {
     std::vector<PortHolder> holders;
-    const std::set<QString> inodes = socketInodes(port);
-    if (inodes.empty())
-        return holders;
     std::set<std::string> links;
-    for (const QString &inode : inodes)
-        links.insert("socket:[" + inode.toStdString() + ']');
+    for (const char *table : UDP_TABLES)
+        for (const std::string &inode : boundSocketInodes(table, port))
+            links.insert("socket:[" + inode + ']');
+    if (links.empty())
+        return holders;
     const QDir processes(QStringLiteral("/proc"));
     for (const QString &pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isNumber = false;
         const int number = pid.toInt(&isNumber);
         if (isNumber && holdsOneOf(QStringLiteral("/proc/%1/fd").arg(pid).toStdString(), links))
-            holders.push_back({number, commandOf(pid).toStdString()});
+            holders.push_back({number, commandOf(pid)});
     }
     return holders;
 }
@@ -89,7 +96,8 @@ std::string holdersText(const std::vector<PortHolder> &holders)
     for (std::size_t index = 0; index < holders.size(); ++index) {
         if (index > 0)
             text += index + 1 == holders.size() ? " and " : ", ";
-        text += holders[index].command + " (pid " + std::to_string(holders[index].pid) + ')';
+        core::appendTerminalUtf8(text, holders[index].command);
+        text += " (pid " + std::to_string(holders[index].pid) + ')';
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "ctl/ReadingText.h"
 
+#include "core/text/TerminalText.h"
 #include "ctl/ItemText.h"
 #include "ctl/TextTable.h"
 #include "ctl/UnitAddress.h"
@@ -57,7 +58,7 @@ std::string unitHeading(core::Ipv4Address address, unsigned heardOn)
     const std::string start = "Unit " + address.text();
     if (heardOn == 0)
         return start + ", not heard on the discovery: the routing table chose the way";
-    return start + ", heard on " + interfaceText(heardOn);
+    return start + ", heard on " + core::terminalUtf8(interfaceText(heardOn));
 }
 
 } // namespace ctl

@@ -1,5 +1,6 @@
 #include "ctl/SetReport.h"
 
+#include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/ReadingText.h"
@@ -120,8 +121,7 @@ std::string setReportJson(const SetReport &report)
     std::string out;
     JsonWriter json(out);
     json.beginObject().key("address").string(report.address.text());
-    json.key("interface");
-    report.heardOn == 0 ? json.null() : json.string(interfaceText(report.heardOn));
+    writeInterfaceJson(json, interfaceText(report.heardOn));
     json.key("before");
     writeReadingJson(json, report.before);
     json.key("unanswered");

@@ -1,11 +1,25 @@
 #pragma once
+// pellar-ctl's standard output, where scripts read its results: a result
+// that could not be written must not end as a success. Every write is
+// checked, the first failure is kept, and the end of the run looks at it
+// (and at stdio's buffer) as coreutils' close_stdout does.
 
 #include <string_view>
 
 namespace ctl {
 
+// Run before any socket or file is opened: a standard output that was
+// closed (">&-") gets /dev/null opened for reading in its place, so that
+// descriptor 1 is never a socket, and a write to it fails with EBADF.
+void guardStandardOutput();
+
 // Writes the text to standard output at once, whole; false when it could not
-// (a closed pipe, a full disk).
+// (a full disk, a closed descriptor), and false for every write after one
+// failed, so that nothing is written out of order.
 bool writeStandardOutput(std::string_view text);
+
+// At the end: flushes stdio's standard output and gives the errno of the
+// first failed write, 0 when everything was written.
+int standardOutputError();
 
 } // namespace ctl

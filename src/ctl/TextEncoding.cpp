@@ -1,5 +1,7 @@
 #include "ctl/TextEncoding.h"
 
+#include "core/text/Utf8.h"
+
 #include <algorithm>
 
 namespace ctl {
@@ -9,6 +11,7 @@ constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr unsigned char FIRST_PRINTABLE = 0x20;
 constexpr unsigned char DELETE = 0x7F;
 constexpr unsigned char LAST_C1_CONTROL = 0x9F;
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 void appendUtf8(std::string &out, unsigned char byte)
 {
@@ -20,9 +23,15 @@ void appendUtf8(std::string &out, unsigned char byte)
     out += char(0x80 | (byte & 0x3F));
 }
 
-bool isControl(unsigned char byte)
+bool isControl(char32_t codePoint)
 {
-    return byte < FIRST_PRINTABLE || (byte >= DELETE && byte <= LAST_C1_CONTROL);
+    return codePoint < FIRST_PRINTABLE || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
+}
+
+void appendJsonControl(std::string &out, unsigned char byte)
+{
+    out += "\\u00";
+    appendHexByte(out, byte);
 }
 
 } // namespace
@@ -59,19 +68,6 @@ void appendLatin1AsUtf8(std::string &out, std::string_view latin1)
         appendUtf8(out, static_cast<unsigned char>(character));
 }
 
-void appendShownText(std::string &out, std::string_view latin1)
-{
-    for (const char character : latin1) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (isControl(byte) || character == '\\') {
-            out += "\\x";
-            appendHexByte(out, byte);
-        } else {
-            appendUtf8(out, byte);
-        }
-    }
-}
-
 void appendJsonString(std::string &out, std::string_view latin1)
 {
     out += '"';
@@ -90,13 +86,35 @@ void appendJsonString(std::string &out, std::string_view latin1)
             out += '\\';
             out += character;
         } else if (isControl(byte)) {
-            out += "\\u00";
-            appendHexByte(out, byte);
+            appendJsonControl(out, byte);
         } else {
             appendUtf8(out, byte);
         }
     }
     out.append(latin1.substr(runStart));
+    out += '"';
+}
+
+// C1 characters are escaped too: a terminal that shows the JSON may take
+// U+009B for the start of a control sequence.
+void appendJsonUtf8String(std::string &out, std::string_view utf8)
+{
+    out += '"';
+    std::size_t index = 0;
+    while (index < utf8.size()) {
+        const core::Utf8Step step = core::decodeUtf8(utf8.substr(index));
+        if (!step.valid) {
+            core::appendUtf8CodePoint(out, REPLACEMENT_CHARACTER);
+        } else if (step.codePoint == U'"' || step.codePoint == U'\\') {
+            out += '\\';
+            out += char(step.codePoint);
+        } else if (isControl(step.codePoint)) {
+            appendJsonControl(out, static_cast<unsigned char>(step.codePoint));
+        } else {
+            out.append(utf8.substr(index, step.length));
+        }
+        index += step.length;
+    }
     out += '"';
 }
 

@@ -55,7 +55,8 @@ public:
             return;
         m_finished = true;
         drain(FINAL_DRAIN_LIMIT);
-        report();
+        if (!m_outputFailed)
+            report();
         QCoreApplication::quit();
     }
 
@@ -64,15 +65,18 @@ private:
     {
         const Clock::time_point sliceEnd = Clock::now() + slice;
         std::size_t taken = 0;
-        while (auto datagram = m_endpoint.takeNext()) {
+        while (!m_outputFailed) {
+            const auto datagram = m_endpoint.takeNext();
+            if (!datagram)
+                break;
             if (m_lines.append(m_out, *datagram)) {
                 if (m_shown++ == 0)
                     m_firstArrival = datagram->arrivalTime;
             } else {
                 ++m_ignored;
             }
-            if (m_out.size() >= FLUSH_SIZE)
-                flush();
+            if (m_out.size() >= FLUSH_SIZE && !flush())
+                return;
             if (++taken % CLOCK_LOOK_EVERY == 0 && Clock::now() >= sliceEnd) {
                 QMetaObject::invokeMethod(
                     &m_context, [this] { drain(DRAIN_SLICE); }, Qt::QueuedConnection);
@@ -82,14 +86,24 @@ private:
         flush();
     }
 
-    void flush()
+    // False when standard output failed: nobody reads what comes next, and
+    // a full disk would keep a flood spinning here for ever, so the watch
+    // ends (main reports the write error).
+    bool flush()
     {
         if (m_out.empty())
-            return;
-        writeStandardOutput(m_out);
+            return true;
+        const bool written = writeStandardOutput(m_out);
         m_out.clear();
+        if (!written) {
+            m_outputFailed = true;
+            m_finished = true;
+            QCoreApplication::quit();
+            return false;
+        }
         if (m_shown > 0)
             m_lastLine = std::chrono::system_clock::now();
+        return true;
     }
 
     void report() const
@@ -126,6 +140,7 @@ private:
     core::ListeningEndpoint m_endpoint;
     std::string m_out;
     bool m_finished = false;
+    bool m_outputFailed = false;
     std::uint64_t m_shown = 0;
     std::uint64_t m_ignored = 0;
     std::chrono::system_clock::time_point m_firstArrival;

@@ -3,6 +3,8 @@
 #include "core/message/CodeNames.h"
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSettings.h"
+#include "core/text/TerminalText.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
@@ -79,13 +81,19 @@ WatchLines::WatchLines(OutputFormat format)
         m_codeNames[code] = core::codeName(std::uint8_t(code));
 }
 
-const std::string &WatchLines::interfaceName(unsigned index)
+const std::string &WatchLines::interfaceText(unsigned index)
 {
-    const auto found = std::lower_bound(m_interfaceNames.begin(), m_interfaceNames.end(), index,
+    const auto found = std::lower_bound(m_interfaceTexts.begin(), m_interfaceTexts.end(), index,
                                         [](const auto &entry, unsigned wanted) { return entry.first < wanted; });
-    if (found != m_interfaceNames.end() && found->first == index)
+    if (found != m_interfaceTexts.end() && found->first == index)
         return found->second;
-    return m_interfaceNames.emplace(found, index, index == 0 ? "-" : core::interfaceName(index))->second;
+    const std::string name = index == 0 ? std::string() : core::interfaceName(index);
+    std::string text;
+    if (m_format == OutputFormat::Json)
+        text = interfaceJsonMembers(name);
+    else
+        text = name.empty() ? "-" : core::terminalUtf8(name);
+    return m_interfaceTexts.emplace(found, index, std::move(text))->second;
 }
 
 void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_point time)
@@ -137,7 +145,7 @@ void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram
     padTo(out, endpointStart, ENDPOINT_WIDTH);
     out += COLUMN_GAP;
     const std::size_t interfaceStart = out.size();
-    out += interfaceName(datagram.arrivalInterface);
+    out += interfaceText(datagram.arrivalInterface);
     padTo(out, interfaceStart, INTERFACE_WIDTH);
     out += COLUMN_GAP;
     const std::size_t codeStart = out.size();
@@ -148,7 +156,7 @@ void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram
         out += COLUMN_GAP;
         if (decoded.isDiscovery) {
             out += '"';
-            appendShownText(out, decoded.unitName);
+            core::appendTerminalLatin1(out, decoded.unitName);
             out += '"';
         } else {
             appendValueText(out, *decoded.item);
@@ -166,11 +174,8 @@ void WatchLines::appendJsonLine(std::string &out, const core::ReceivedDatagram &
     appendDotted(out, datagram.senderAddress);
     out += "\",\"port\":";
     appendNumber(out, datagram.senderPort);
-    out += ",\"interface\":";
-    if (datagram.arrivalInterface == 0)
-        out += "null";
-    else
-        appendJsonString(out, interfaceName(datagram.arrivalInterface));
+    out += ',';
+    out += interfaceText(datagram.arrivalInterface);
     out += ",\"code\":";
     appendNumber(out, buffer.code());
     out += ",\"name\":\"";

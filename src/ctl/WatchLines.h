@@ -29,15 +29,17 @@ public:
 
 private:
     void appendTime(std::string &out, std::chrono::system_clock::time_point time);
-    const std::string &interfaceName(unsigned index);
+    // The interface as the line shows it: escaped for people, for JSON its
+    // members ("interface" and, for a name that is not UTF-8, its bytes).
+    const std::string &interfaceText(unsigned index);
     void appendPeopleLine(std::string &out, const core::ReceivedDatagram &datagram);
     void appendJsonLine(std::string &out, const core::ReceivedDatagram &datagram);
 
     const OutputFormat m_format;
     std::array<std::string, 256> m_codeNames;
-    // Index and name of each interface seen, sorted by index: an index can
+    // Index and text of each interface seen, sorted by index: an index can
     // be any number up to 2^32 - 1.
-    std::vector<std::pair<unsigned, std::string>> m_interfaceNames;
+    std::vector<std::pair<unsigned, std::string>> m_interfaceTexts;
     // The time text up to the second, for the second it was made for.
     std::int64_t m_cachedSecond = -1;
     std::string m_secondText;

@@ -1,6 +1,8 @@
 // pellar-ctl: the command line's start. The command line is read before the
 // application object exists, so that a bad one sends nothing; then each
 // command runs on the core, and a socket failure ends it with its text.
+// Whatever the run ends with, output that could not be written ends it
+// with EXIT_OUTPUT_FAILURE: a script must not take a lost result for one.
 
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -39,9 +42,7 @@ int runCommand(const ctl::Invocation &invocation)
     }
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runCommandLine(int argc, char *argv[])
 {
     ctl::CommandLineResult commandLine;
     try {
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
         return ctl::EXIT_BAD_ARGUMENTS;
     }
     if (const std::string *reply = std::get_if<std::string>(&commandLine)) {
+        // --help and --version end as any other output does: failed when
+        // it could not be written.
         ctl::writeStandardOutput(*reply);
         return ctl::EXIT_DONE;
     }
@@ -62,4 +65,18 @@ int main(int argc, char *argv[])
     } catch (const core::LinkError &failure) {
         return ctl::reportSocketFailure(failure);
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ctl::guardStandardOutput();
+    qInstallMessageHandler(ctl::writeShownMessage);
+    const int exitCode = runCommandLine(argc, argv);
+    if (const int error = ctl::standardOutputError(); error != 0) {
+        ctl::complain(std::string("write error: ") + std::strerror(error));
+        return ctl::EXIT_OUTPUT_FAILURE;
+    }
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 // lists, reads, sets and watches them as a script would, and every message
 // it sends is checked where the units receive it.
 
+#include "CsvReader.h"
 #include "CtlRun.h"
 #include "SimFixture.h"
 #include "SimTraffic.h"
@@ -9,6 +10,12 @@
 #include "UdpPeer.h"
 #include "UnitPortListener.h"
 #include "core/session/UnitSettings.h"
+#include "core/text/Utf8.h"
+
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -109,11 +118,120 @@ QByteArray stopAndTakeOutput(SimProcess &sim)
     return sim.output().toLatin1();
 }
 
+// A unit name anyone on the LAN may send (at most 12 bytes; a NUL ends it),
+// and what reaches a terminal and a spreadsheet of it.
+struct HostileName {
+    QByteArray sent;
+    QByteArray shown; // on a terminal, UTF-8
+    QString cell;     // the CSV cell: controls blanked, formulas guarded
+};
+
+const HostileName HOSTILE_NAMES[] = {
+    {"\x1B[2J\x1B]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07", " [2J ]0;x "},
+    {"ring\x07\x07", "ring\\x07\\x07", "ring  "},
+    {"\x9B"
+     "31mred",
+     "\\x9b31mred", " 31mred"},
+    {QByteArray("cut\0\x1B[2J", 8), "cut", "cut"},
+    {"a\nb", "a\\x0ab", "a b"},
+    {"\t=1+2", "\\x09=1+2", "' =1+2"},
+    {"\r+1", "\\x0d+1", "' +1"},
+    {"=1+2", "=1+2", "'=1+2"},
+    {"-2+3", "-2+3", "'-2+3"},
+    {"@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
+    {" =1+2", " =1+2", "' =1+2"},
+};
+constexpr qsizetype HOSTILE_COUNT = qsizetype(std::size(HOSTILE_NAMES));
+
+// Each name answers from an address of its own: 127.0.0.20 and on.
+QString hostileAddress(qsizetype index)
+{
+    return QStringLiteral("127.0.0.%1").arg(20 + index);
+}
+
+// The name as JSON carries it: the unit's bytes up to a NUL, Latin-1.
+QString hostileJsonName(const HostileName &name)
+{
+    const qsizetype nul = name.sent.indexOf('\0');
+    return QString::fromLatin1(nul < 0 ? name.sent : name.sent.left(nul));
+}
+
+void sendHostileAnswers()
+{
+    for (qsizetype index = 0; index < HOSTILE_COUNT; ++index) {
+        const UdpPeer unit(hostileAddress(index).toStdString());
+        ByteVector answer = hexBytes("7B C8 7D");
+        answer.insert(answer.end(), HOSTILE_NAMES[index].sent.begin(), HOSTILE_NAMES[index].sent.end());
+        unit.sendTo("127.0.0.1", core::LISTEN_PORT, answer);
+    }
+}
+
+// Empty when the output is UTF-8 without a control character other than its
+// line ends (CRLF for CSV); else the first offender.
+QString controlIn(const QByteArray &output, bool crlf)
+{
+    if (!core::isValidUtf8(std::string_view(output.constData(), std::size_t(output.size()))))
+        return QStringLiteral("not UTF-8");
+    const QString text = QString::fromUtf8(output);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t character = text[at].unicode();
+        const bool lineEnd = character == u'\n' && (!crlf || (at > 0 && text[at - 1] == u'\r'));
+        const bool crlfStart = crlf && character == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
+        const bool control = character < 0x20 || (character >= 0x7F && character <= 0x9F);
+        if (control && !lineEnd && !crlfStart)
+            return QStringLiteral("U+%1 at %2 in\n").arg(int(character), 4, 16, QLatin1Char('0')).arg(at)
+                   + QString::fromUtf8(output);
+    }
+    return {};
+}
+
+// The line that begins with the address (followed by a blank or a colon).
+QByteArray lineOf(const QList<QByteArray> &lines, const QString &address)
+{
+    for (const QByteArray &line : lines) {
+        const QByteArray start = line.simplified();
+        for (const char after : {' ', ':'})
+            if (start.startsWith(address.toLatin1() + after) || line.contains(' ' + address.toLatin1() + after))
+                return line;
+    }
+    return {};
+}
+
+// Whether port 33333 is bound in the network the process sees.
+bool listenPortBound(qint64 pid)
+{
+    QFile table(QStringLiteral("/proc/%1/net/udp").arg(pid));
+    return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
+}
+
+// A process name as anyone may choose one, for the time of a test.
+class ProcessName final
+{
+public:
+    explicit ProcessName(const char *name)
+    {
+        ::prctl(PR_GET_NAME, m_saved);
+        ::prctl(PR_SET_NAME, name);
+    }
+    ~ProcessName() { ::prctl(PR_SET_NAME, m_saved); }
+    ProcessName(const ProcessName &) = delete;
+    ProcessName &operator=(const ProcessName &) = delete;
+
+private:
+    char m_saved[17] = {}; // the kernel's 16, and an end
+};
+
 // pellar-ctl watch running in the background.
 class Watcher final
 {
 public:
-    explicit Watcher(const QStringList &arguments) { m_process.start(ctlPath(), QStringList{"watch"} + arguments); }
+    using SetUp = std::function<void(QProcess &)>;
+    explicit Watcher(const QStringList &arguments, const SetUp &setUp = {})
+    {
+        if (setUp)
+            setUp(m_process);
+        m_process.start(ctlPath(), QStringList{"watch"} + arguments);
+    }
     ~Watcher()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -122,11 +240,7 @@ public:
         }
     }
 
-    bool listening()
-    {
-        QFile table(QStringLiteral("/proc/%1/net/udp").arg(m_process.processId()));
-        return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
-    }
+    bool listening() { return listenPortBound(m_process.processId()); }
     QList<QByteArray> lines()
     {
         m_output += m_process.readAllStandardOutput();
@@ -143,6 +257,14 @@ public:
         return m_process.exitCode();
     }
     QByteArray errors() { return m_process.readAllStandardError(); }
+    // Waits for an end it came to by itself: the exit code, -1 when it did
+    // not end or crashed.
+    int waitForEnd()
+    {
+        if (!m_process.waitForFinished(CTL_WAIT_MS) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
 
 private:
     QProcess m_process;
@@ -180,6 +302,15 @@ private Q_SLOTS:
     void heldPortIsASocketFailure();
     void doctor_data();
     void doctor();
+    void hostileNamesStayInert_data();
+    void hostileNamesStayInert();
+    void unwritableOutputFails_data();
+    void unwritableOutputFails();
+    void watchEndsWhenOutputFails_data();
+    void watchEndsWhenOutputFails();
+    void watchEndsQuietlyOnAClosedPipe();
+    void dualStackHolderNamedSafely();
+    void doctorShowsAHostileInterfaceName();
 };
 
 void TestCtlUnits::initTestCase()
@@ -745,6 +876,231 @@ void TestCtlUnits::doctor()
     QVERIFY2(result.exitCode == exitCode, result.said());
     for (const QString &finding : findings)
         QVERIFY2(QString::fromUtf8(result.output).contains(finding), qPrintable(finding + "\n" + result.said()));
+}
+
+void TestCtlUnits::hostileNamesStayInert_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("discover") << QStringList{"discover", "--wait", "0.5"};
+    QTest::newRow("discover --csv") << QStringList{"discover", "--wait", "0.5", "--csv"};
+    QTest::newRow("discover --json") << QStringList{"discover", "--wait", "0.5", "--json"};
+    QTest::newRow("watch") << QStringList{"watch"};
+    QTest::newRow("watch --json") << QStringList{"watch", "--json"};
+}
+
+void TestCtlUnits::hostileNamesStayInert()
+{
+    QFETCH(QStringList, arguments);
+    const bool json = arguments.contains("--json");
+    const bool csv = arguments.contains("--csv");
+    QList<QByteArray> lines;
+    QByteArray output;
+    if (arguments.first() == QLatin1String("watch")) {
+        Watcher watcher(arguments.mid(1));
+        QTRY_VERIFY(watcher.listening());
+        sendHostileAnswers();
+        QTRY_COMPARE(watcher.lines().size(), HOSTILE_COUNT);
+        QCOMPARE(watcher.stop(SIGTERM), 0);
+        lines = watcher.lines();
+        output = lines.join('\n') + '\n';
+    } else {
+        const UdpPeer unitPort("0.0.0.0", core::UNIT_PORT);
+        QProcess ctl;
+        ctl.start(ctlPath(), arguments);
+        QVERIFY2(unitPort.receive(std::chrono::milliseconds(CTL_WAIT_MS)), "no discovery");
+        sendHostileAnswers();
+        QVERIFY(ctl.waitForFinished(CTL_WAIT_MS));
+        output = ctl.readAllStandardOutput();
+        QVERIFY2(ctl.exitCode() == 0, output + ctl.readAllStandardError());
+        lines = output.split('\n');
+    }
+
+    const QString control = controlIn(output, csv);
+    QVERIFY2(control.isEmpty(), qPrintable(control));
+    if (csv) {
+        const QList<QStringList> records = readCsv(QString::fromUtf8(output));
+        QCOMPARE(records.size(), HOSTILE_COUNT + 1);
+        for (qsizetype index = 0; index < HOSTILE_COUNT; ++index) {
+            const auto record = std::find_if(records.begin(), records.end(), [index](const QStringList &fields) {
+                return fields.first() == hostileAddress(index);
+            });
+            QVERIFY2(record != records.end(), qPrintable(hostileAddress(index)));
+            QCOMPARE(record->at(3), HOSTILE_NAMES[index].cell);
+        }
+    } else if (json) {
+        // Discover writes one document, watch one per line.
+        QList<QJsonObject> units;
+        if (arguments.first() == QLatin1String("watch")) {
+            for (const QByteArray &line : lines)
+                units << QJsonDocument::fromJson(line).object();
+        } else {
+            for (const QJsonValue &unit : QJsonDocument::fromJson(output).object().value("units").toArray())
+                units << unit.toObject();
+        }
+        QCOMPARE(units.size(), HOSTILE_COUNT);
+        for (qsizetype index = 0; index < HOSTILE_COUNT; ++index) {
+            const auto unit = std::find_if(units.begin(), units.end(), [index](const QJsonObject &object) {
+                return object.value("address").toString() == hostileAddress(index)
+                       || object.value("from").toString() == hostileAddress(index);
+            });
+            QVERIFY2(unit != units.end(), qPrintable(hostileAddress(index)));
+            const QString nameKey = unit->contains("value") ? QStringLiteral("value") : QStringLiteral("name");
+            QCOMPARE(unit->value(nameKey).toString(), hostileJsonName(HOSTILE_NAMES[index]));
+        }
+    } else {
+        // Watch quotes the name; discover ends its line with it.
+        const QByteArray quote = arguments.first() == QLatin1String("watch") ? "\"" : "";
+        for (qsizetype index = 0; index < HOSTILE_COUNT; ++index) {
+            const QByteArray line = lineOf(lines, hostileAddress(index));
+            QVERIFY2(line.endsWith(quote + HOSTILE_NAMES[index].shown + quote), line.constData());
+        }
+    }
+}
+
+void TestCtlUnits::unwritableOutputFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // else /dev/full
+    QTest::addColumn<QString>("complaint");
+
+    const QString full = QStringLiteral("pellar-ctl: write error: No space left on device\n");
+    // Closed at the start, descriptor 1 must not become the socket, whose
+    // write would fail otherwise (or, connected, reach the network).
+    const QString closed = QStringLiteral("pellar-ctl: write error: Bad file descriptor\n");
+    QTest::newRow("discover --json, full") << QStringList{"discover", "--wait", "0.1", "--json"} << false << full;
+    QTest::newRow("discover --csv, closed") << QStringList{"discover", "--wait", "0.1", "--csv"} << true << closed;
+    QTest::newRow("get, full") << QStringList{"get", "127.0.0.9", "--timeout", "0.1"} << false << full;
+    QTest::newRow("doctor, closed") << QStringList{"doctor"} << true << closed;
+    QTest::newRow("--help, full") << QStringList{"--help"} << false << full;
+    QTest::newRow("--version, closed") << QStringList{"--version"} << true << closed;
+}
+
+void TestCtlUnits::unwritableOutputFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QFETCH(QString, complaint);
+    QProcess ctl;
+    if (closed)
+        ctl.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    else
+        ctl.setStandardOutputFile(QStringLiteral("/dev/full"));
+
+    ctl.start(ctlPath(), arguments);
+
+    QVERIFY(ctl.waitForFinished(CTL_WAIT_MS));
+    const QByteArray errors = ctl.readAllStandardError();
+    QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(ctl.exitCode() == 1, errors.constData());
+    QVERIFY2(errors.endsWith(complaint.toUtf8()), errors.constData());
+}
+
+void TestCtlUnits::watchEndsWhenOutputFails_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("full") << false << "pellar-ctl: write error: No space left on device\n";
+    QTest::newRow("closed") << true << "pellar-ctl: write error: Bad file descriptor\n";
+}
+
+// Nobody reads what comes next: watch ends by itself at the first line it
+// cannot write, where it used to go on for ever.
+void TestCtlUnits::watchEndsWhenOutputFails()
+{
+    QFETCH(bool, closed);
+    QFETCH(QString, complaint);
+    Watcher watcher({}, [closed](QProcess &process) {
+        if (closed)
+            process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    QTRY_VERIFY(watcher.listening());
+
+    UdpPeer("127.0.0.7").sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes("7B C8 7D 55 4E 49 54 2D 31"));
+
+    QCOMPARE(watcher.waitForEnd(), 1);
+    QCOMPARE(QString::fromUtf8(watcher.errors()), complaint);
+}
+
+// With the default SIGPIPE, a reader that has had enough ends watch
+// without a word, as it ends any other filter.
+void TestCtlUnits::watchEndsQuietlyOnAClosedPipe()
+{
+    QProcess pipeline;
+    // A group of its own, so that a failing run leaves no watch behind.
+    pipeline.setChildProcessModifier([] { ::setsid(); });
+    pipeline.start(QStringLiteral("sh"), {"-c", R"("$0" watch | head -n 1)", ctlPath()});
+    QVERIFY(pipeline.waitForStarted());
+    const auto endGroup = qScopeGuard([&pipeline] {
+        if (pipeline.state() != QProcess::NotRunning)
+            ::kill(-pid_t(pipeline.processId()), SIGKILL);
+    });
+    QTRY_VERIFY(listenPortBound(pipeline.processId()));
+    const UdpPeer sender("127.0.0.7");
+    while (!pipeline.waitForFinished(10))
+        sender.sendTo("127.0.0.1", core::LISTEN_PORT, hexBytes("7B C8 7D 55 4E 49 54 2D 31"));
+
+    QCOMPARE(pipeline.exitCode(), 0);
+    QCOMPARE(pipeline.readAllStandardOutput().count('\n'), 1);
+    QCOMPARE(pipeline.readAllStandardError(), QByteArray());
+}
+
+// A process that holds the port through a dual-stack socket ([::]:33333,
+// which takes IPv4 too) shows in /proc/net/udp6 only; its name is
+// whatever it chose.
+void TestCtlUnits::dualStackHolderNamedSafely()
+{
+    const int socket = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        QSKIP("no IPv6 in this network namespace");
+    const int off = 0;
+    ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_port = htons(core::LISTEN_PORT);
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&any), sizeof any) == 0;
+    const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+    if (!bound)
+        QSKIP("no IPv6 in this network namespace");
+    const ProcessName name("tst\x1B[2J\x9Bx");
+    const QByteArray shown
+        = "tst\\x1b[2J\\x9bx (pid " + QByteArray::number(QCoreApplication::applicationPid()) + ')';
+
+    const CtlResult doctor = runCtl({"doctor"});
+    const CtlResult discover = runCtl({"discover", "--wait", "0.1"});
+
+    QVERIFY2(doctor.exitCode == 1, doctor.said());
+    QVERIFY2(doctor.output.contains("held by " + shown), doctor.said());
+    QVERIFY2(discover.exitCode == 1, discover.said());
+    QVERIFY2(discover.errors.contains("port 33333 is in use by " + shown), discover.said());
+    for (const QByteArray &text : {doctor.output, doctor.errors, discover.errors})
+        QVERIFY2(!text.contains('\x1B') && !text.contains('\x9B'), text.constData());
+}
+
+// Anyone with the right names an interface: here ESC, a screen clear and a
+// byte that is no UTF-8, on one end of a veth pair that can broadcast.
+void TestCtlUnits::doctorShowsAHostileInterfaceName()
+{
+    // Through a shell: QProcess takes text, and the name is bytes.
+    const QString setUp = QStringLiteral(R"(name=$(printf 'e\033[2J\344')
+ip link add name "$name" type veth peer name peer0 || exit 2
+ip addr add 10.9.9.1/24 broadcast 10.9.9.255 dev "$name" && ip link set peer0 up && ip link set "$name" up)");
+    const int made = QProcess::execute(QStringLiteral("sh"), {"-c", setUp});
+    if (made == 2)
+        QSKIP("no veth links in this network namespace");
+    const auto removeLink = qScopeGuard([] { QProcess::execute(QStringLiteral("ip"), {"link", "del", "peer0"}); });
+    QCOMPARE(made, 0);
+
+    const CtlResult doctor = runCtl({"doctor"});
+
+    const QString control = controlIn(doctor.output + doctor.errors, false);
+    QVERIFY2(control.isEmpty(), qPrintable(control));
+    QVERIFY2(doctor.output.contains("\n  e\\x1b[2J\\xe4 up\n    address 10.9.9.1/24, broadcast 10.9.9.255\n"),
+             doctor.said());
+    QVERIFY2(doctor.output.contains(" through e\\x1b[2J\\xe4"), doctor.said());
 }
 
 QTEST_GUILESS_MAIN(TestCtlUnits)
