@@ -243,8 +243,9 @@ Options:
   -h, --help     show this help and end
   --version      show the version and end
 
-Exit status: 0 done, 1 socket failure, 2 bad arguments, 3 no or incomplete
-answer, 4 verification found a difference, 5 set sent but could not verify.
+Exit status: 0 done, 1 socket failure or output not written, 2 bad
+arguments, 3 no or incomplete answer, 4 verification found a difference,
+5 set sent but could not verify.
 See pellar-ctl(1).
 )";
 }
