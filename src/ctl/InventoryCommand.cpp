@@ -1,0 +1,84 @@
+#include "ctl/InventoryCommand.h"
+
+#include "core/fleet/FleetReader.h"
+#include "core/session/UnitSession.h"
+#include "core/text/TerminalText.h"
+#include "ctl/EventWait.h"
+#include "ctl/ExitCodes.h"
+#include "ctl/Failure.h"
+#include "ctl/InventoryOutput.h"
+#include "ctl/InventoryRows.h"
+#include "ctl/ReadingText.h"
+#include "ctl/StandardOutput.h"
+#include "ctl/UnitAddress.h"
+
+#include <algorithm>
+
+namespace ctl {
+namespace {
+
+// A bound the reading never reaches: it ends itself after two rounds of
+// eight pauses and a wait, however many units there are.
+constexpr std::chrono::seconds READING_LIMIT{60};
+
+std::string unitText(const core::FleetUnit &unit)
+{
+    std::string text = unit.address.text();
+    const std::string interface = interfaceText(unit.interfaceIndex);
+    if (!interface.empty()) {
+        text += " on ";
+        core::appendTerminalUtf8(text, interface);
+    }
+    return text;
+}
+
+// What standard error says beside the rows: the units read incompletely and
+// why, and how many queries were asked twice.
+void complainAbout(const std::vector<core::FleetUnit> &units, std::size_t retries)
+{
+    for (const core::FleetUnit &unit : units) {
+        if (!unit.sendFailure.empty())
+            complain(unitText(unit) + ": " + core::terminalUtf8(unit.sendFailure));
+        if (unit.incomplete())
+            complain(unitText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
+    }
+    if (retries == 1)
+        complain("1 query without answer was asked a second time");
+    else if (retries > 1)
+        complain(std::to_string(retries) + " queries without answer were asked a second time");
+}
+
+} // namespace
+
+int runInventory(const Invocation &invocation, core::UnitSession &session)
+{
+    // The session keeps an event log of the discovery's answers; pellar-ctl
+    // shows none, and the session's option to keep none belongs here once
+    // it exists.
+    session.openDeliveries();
+    session.discoverUnits();
+    EventWait().run(invocation.wait);
+
+    core::FleetReader reader(session);
+    EventWait reading;
+    QObject::connect(&reader, &core::FleetReader::finished, [&reading] { reading.finish(); });
+    reader.start();
+    reading.run(READING_LIMIT);
+
+    const std::vector<core::FleetUnit> units = inventoryOrder(reader.units());
+    switch (invocation.format) {
+    case OutputFormat::People: writeStandardOutput(units.empty() ? std::string() : inventoryTable(units)); break;
+    case OutputFormat::Json: writeStandardOutput(inventoryJson(units)); break;
+    case OutputFormat::Csv: writeStandardOutput(inventoryCsv(units)); break;
+    }
+    complainAbout(units, reader.retries());
+    if (units.empty()) {
+        complain("no unit answered within " + std::to_string(invocation.wait.count()) + " ms");
+        return EXIT_NO_ANSWER;
+    }
+    const bool incomplete
+        = std::any_of(units.begin(), units.end(), [](const core::FleetUnit &unit) { return unit.incomplete(); });
+    return incomplete ? EXIT_NO_ANSWER : EXIT_DONE;
+}
+
+} // namespace ctl
