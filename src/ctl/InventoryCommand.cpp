@@ -13,6 +13,9 @@
 #include "ctl/UnitAddress.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
 
 namespace ctl {
 namespace {
@@ -32,9 +35,17 @@ std::string unitText(const core::FleetUnit &unit)
     return text;
 }
 
+using Clock = std::chrono::steady_clock;
+
+std::string countText(std::size_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
 // What standard error says beside the rows: the units read incompletely and
-// why, and how many queries were asked twice.
-void complainAbout(const std::vector<core::FleetUnit> &units, std::size_t retries)
+// why, then one line on the whole reading (scripts and the benchmark read
+// its time and its retries).
+void complainAbout(const std::vector<core::FleetUnit> &units, const core::FleetReader &reader, Clock::time_point sent)
 {
     for (const core::FleetUnit &unit : units) {
         if (!unit.sendFailure.empty())
@@ -42,10 +53,15 @@ void complainAbout(const std::vector<core::FleetUnit> &units, std::size_t retrie
         if (unit.incomplete())
             complain(unitText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
     }
-    if (retries == 1)
-        complain("1 query without answer was asked a second time");
-    else if (retries > 1)
-        complain(std::to_string(retries) + " queries without answer were asked a second time");
+    if (units.empty())
+        return;
+    const auto last = reader.lastAnswerTime().value_or(sent);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(last - sent).count();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", double(micros) / 1e6);
+    complain(countText(units.size(), "unit", "units") + " read, " + seconds
+             + " s from the discovery to the last answer; " + countText(reader.retries(), "query", "queries")
+             + " asked a second time");
 }
 
 } // namespace
@@ -56,6 +72,7 @@ int runInventory(const Invocation &invocation, core::UnitSession &session)
     // shows none, and the session's option to keep none belongs here once
     // it exists.
     session.openDeliveries();
+    const Clock::time_point sent = Clock::now();
     session.discoverUnits();
     EventWait().run(invocation.wait);
 
@@ -71,7 +88,7 @@ int runInventory(const Invocation &invocation, core::UnitSession &session)
     case OutputFormat::Json: writeStandardOutput(inventoryJson(units)); break;
     case OutputFormat::Csv: writeStandardOutput(inventoryCsv(units)); break;
     }
-    complainAbout(units, reader.retries());
+    complainAbout(units, reader, sent);
     if (units.empty()) {
         complain("no unit answered within " + std::to_string(invocation.wait.count()) + " ms");
         return EXIT_NO_ANSWER;

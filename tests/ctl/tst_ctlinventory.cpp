@@ -86,16 +86,17 @@ void TestCtlInventory::listsEachUnitOnceByMac_data()
 
     QTest::newRow("five units") << QStringList{"--units", "5"}
                                 << QStringList{startRow(1), startRow(2), startRow(3), startRow(4), startRow(5)} << 0
-                                << QString();
+                                << "0 queries asked a second time";
     // One name, one address: told apart by nothing but their number of answers.
     QTest::newRow("two units at one address with one name: one row")
         << QStringList{"--units", "3", "--names", "FACTORY,UNIT-2,FACTORY", "--at", "3:127.0.0.2"}
-        << QStringList{startRow(1, "conflict(2)").replace("UNIT-1", "FACTORY"), startRow(2)} << 0 << QString();
+        << QStringList{startRow(1, "conflict(2)").replace("UNIT-1", "FACTORY"), startRow(2)} << 0
+        << "0 queries asked a second time";
     QTest::newRow("an item without answer: named, asked twice")
         << QStringList{"--units", "2", "--unanswered", "2:ntp-server"}
         << QStringList{startRow(1),
                        startRow(2, "incomplete:ntp_server").replace(",127.0.0.1,incomplete", ",,incomplete")}
-        << 3 << "1 query without answer was asked a second time";
+        << 3 << "1 query asked a second time";
     QTest::newRow("a MAC without answer: no key, listed last")
         << QStringList{"--units", "3", "--unanswered", "1:mac"}
         << QStringList{startRow(2), startRow(3), startRow(1, "incomplete:mac").replace("02-00-7F-00-00-02,", ",")} << 3
@@ -105,7 +106,7 @@ void TestCtlInventory::listsEachUnitOnceByMac_data()
         << QStringList{startRow(2).replace("02-00-7F-00-00-03", "0A-00-00-00-00-01"),
                        startRow(3).replace("02-00-7F-00-00-04", "0A-00-00-00-00-05"),
                        startRow(1).replace("02-00-7F-00-00-02", "0A-00-00-00-00-09")}
-        << 0 << QString();
+        << 0 << "0 queries asked a second time";
 }
 
 void TestCtlInventory::listsEachUnitOnceByMac()

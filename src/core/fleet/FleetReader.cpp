@@ -37,6 +37,7 @@ void FleetReader::start()
     m_unitByKey.clear();
     m_retries = 0;
     m_retryRound = false;
+    m_lastAnswer.reset();
     for (std::size_t row = 0; row < list.size(); ++row) {
         const ListedUnit &listed = list.at(row);
         FleetUnit unit;
@@ -102,6 +103,7 @@ void FleetReader::takeAnswer(const ItemAnswer &answer, Ipv4Address sender, unsig
     if (slot)
         return;
     slot = answer;
+    m_lastAnswer = std::chrono::steady_clock::now();
     if (m_outstanding > 0)
         --m_outstanding;
     endRoundIfDone();

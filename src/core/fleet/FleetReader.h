@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -46,6 +47,8 @@ public:
     const std::vector<FleetUnit> &units() const { return m_units; }
     // Queries sent a second time because their first had no answer.
     std::size_t retries() const { return m_retries; }
+    // When the last answer taken came; empty while none has.
+    std::optional<std::chrono::steady_clock::time_point> lastAnswerTime() const { return m_lastAnswer; }
 
 Q_SIGNALS:
     void finished();
@@ -73,6 +76,7 @@ private:
     std::chrono::steady_clock::time_point m_roundStart;
     bool m_retryRound = false;
     std::size_t m_retries = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnswer;
     bool m_running = false;
     QTimer m_sendTimer;
     QTimer m_answerWait;
