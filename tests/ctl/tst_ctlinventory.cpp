@@ -68,6 +68,7 @@ private Q_SLOTS:
     void listsEachUnitOnceByMac_data();
     void listsEachUnitOnceByMac();
     void readsEveryUnitAtOnce();
+    void namesFromUnitsAreMadeSafe();
     void noUnit();
 };
 
@@ -180,6 +181,27 @@ void TestCtlInventory::readsEveryUnitAtOnce()
         firstSecond = std::min(firstSecond, unit[1].at);
     }
     QVERIFY2(lastFirst < firstSecond, qPrintable(lastFirst.toString("ss.zzz") + " " + firstSecond.toString("ss.zzz")));
+}
+
+void TestCtlInventory::namesFromUnitsAreMadeSafe()
+{
+    const QString escape = QStringLiteral("\x1B[2Jwiped");
+    const QString formula = QStringLiteral("=1+1");
+    SimProcess sim;
+    QVERIFY(sim.start({"--names", escape + u',' + formula}));
+
+    const CtlResult people = runCtl({"inventory", "--wait", "0.3"});
+    const CtlResult csv = runCtl({"inventory", "--wait", "0.3", "--csv"});
+    const CtlResult json = runCtl({"inventory", "--wait", "0.3", "--json"});
+
+    QVERIFY2(people.exitCode == 0 && csv.exitCode == 0 && json.exitCode == 0, people.said() + csv.said() + json.said());
+    QVERIFY2(!people.output.contains('\x1B') && people.output.contains("\\x1b[2Jwiped"), people.said());
+    QVERIFY2(!csv.output.contains('\x1B') && csv.output.contains(",lo, [2Jwiped,"), csv.said());
+    QVERIFY2(csv.output.contains(",lo,'=1+1,"), csv.said());
+    const QJsonArray rows = QJsonDocument::fromJson(json.output).array();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].toObject().value("name").toString(), escape);
+    QCOMPARE(rows[1].toObject().value("name").toString(), formula);
 }
 
 void TestCtlInventory::noUnit()
