@@ -317,8 +317,8 @@ Options (also as --option=value):
                           unit would have in the row, even when --at moves it)
   --at K:ADDR             unit K sits at ADDR instead; several units may share one
                           address. All of them answer a broadcast; a unicast reaches
-                          the lowest-numbered of them alone, as a switch delivers a
-                          frame to the one MAC its ARP answer named. May be repeated.
+                          the lowest-numbered of them alone, as a sender's ARP cache
+                          holds one MAC for the address. May be repeated.
   --broadcast-settings RULE
                           which units take a broadcast setting message:
                             last          the unit that the same sender IP last
