@@ -29,6 +29,8 @@ FleetReader::~FleetReader()
 
 void FleetReader::start()
 {
+    if (m_running)
+        return;
     const UnitList &list = m_session.unitList();
     const InterfaceSubnets subnets;
     std::map<unsigned, unsigned> viaByInterface; // looking an interface up reads them all: once each

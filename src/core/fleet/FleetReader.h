@@ -40,6 +40,7 @@ public:
     // Reads every unit of the session's list as it stands now. While it
     // runs, the session's settings are open: answers come here, and nothing
     // is listed or logged. With no unit listed, finished() follows at once.
+    // A start while a reading runs is ignored.
     void start();
     bool isRunning() const { return m_running; }
 
