@@ -5,12 +5,14 @@
 #include "SocketMemory.h"
 
 #include "core/message/UnitMessage.h"
+#include "core/session/UnitSession.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -35,6 +37,8 @@ constexpr int END_TIMEOUT_MS = 10'000;
 constexpr std::chrono::microseconds LOOK_AGAIN{200};
 // Long enough for a thousand answers on loopback, many times over.
 constexpr const char *DISCOVER_WAIT_S = "1";
+constexpr double INVENTORY_WAIT_S = 1;
+constexpr int QUERIES_PER_READING = 8;
 
 // Looks at `done` until it holds or the time is up.
 template<typename Condition> bool waitFor(Condition done, std::chrono::milliseconds limit)
@@ -99,7 +103,68 @@ double discoverRound(std::size_t units)
     return eachOnce && lastAnswerUs > 0 ? double(units) / (lastAnswerUs / 1e6) : 0;
 }
 
+// Its figures from the line it ends with on standard error:
+// "N units read, S s from the discovery to the last answer; R queries asked a second time".
+struct InventoryRound {
+    bool complete = false;
+    double seconds = 0;
+    double retries = 0;
+};
+
+InventoryRound inventoryRound(std::size_t units)
+{
+    QProcess inventory;
+    startChecked(inventory, besideBenchmark("pellar-ctl"),
+                 {QStringLiteral("inventory"), QStringLiteral("--csv"), QStringLiteral("--wait"),
+                  QString::number(INVENTORY_WAIT_S)});
+    if (!inventory.waitForFinished(END_TIMEOUT_MS))
+        throw std::runtime_error("pellar-ctl inventory did not end");
+    const QList<QByteArray> rows = inventory.readAllStandardOutput().trimmed().split('\n');
+    std::size_t okRows = 0;
+    for (const QByteArray &row : rows)
+        okRows += row.trimmed().endsWith(",ok") ? 1 : 0;
+    static const QRegularExpression summary(
+        QStringLiteral("(\\d+) units? read, ([0-9.]+) s from the discovery to the last answer; (\\d+) quer"));
+    const QRegularExpressionMatch found = summary.match(QString::fromUtf8(inventory.readAllStandardError()));
+    InventoryRound round;
+    round.seconds = found.captured(2).toDouble();
+    round.retries = found.captured(3).toDouble();
+    round.complete
+        = found.hasMatch() && found.captured(1).toULongLong() == units && okRows == units && inventory.exitCode() == 0;
+    return round;
+}
+
 } // namespace
+
+double inventoryFloorSeconds()
+{
+    const auto pause = std::chrono::duration<double>(core::UnitSession::QUERY_PAUSE).count();
+    return INVENTORY_WAIT_S + (QUERIES_PER_READING - 1) * pause;
+}
+
+InventoryFigures measureCtlInventory(std::size_t units, int rounds)
+{
+    QTemporaryDir folder;
+    const QString stateFile = folder.filePath(QStringLiteral("units"));
+    QProcess simulator;
+    simulator.setStandardOutputFile(QProcess::nullDevice());
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startChecked(simulator, besideBenchmark("unit-sim"),
+                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
+    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
+        throw std::runtime_error("the unit simulator did not start");
+
+    InventoryFigures figures;
+    for (int round = 0; round < rounds; ++round) {
+        const InventoryRound result = inventoryRound(units);
+        figures.secondsEach.push_back(result.seconds);
+        figures.retriesEach.push_back(result.retries);
+        if (!result.complete)
+            ++figures.incompleteRounds;
+    }
+    endChecked(simulator);
+    return figures;
+}
 
 DiscoverFigures measureCtlDiscover(std::size_t units, int rounds)
 {

@@ -22,6 +22,23 @@ struct DiscoverFigures {
 // program's port.
 DiscoverFigures measureCtlDiscover(std::size_t units, int rounds);
 
+struct InventoryFigures {
+    // From the discovery's send to the last answer taken, as pellar-ctl
+    // inventory reports it; each round's, in seconds.
+    std::vector<double> secondsEach;
+    std::vector<double> retriesEach;
+    // Rounds that did not give one complete row per unit.
+    std::size_t incompleteRounds = 0;
+};
+
+// The floor of one inventory: the discovery's wait, then eight queries one
+// pause apart.
+double inventoryFloorSeconds();
+
+// `pellar-ctl inventory --csv` against `units` simulated units, rounds times;
+// nothing else may hold the program's port.
+InventoryFigures measureCtlInventory(std::size_t units, int rounds);
+
 // Starts `pellar-ctl watch --json`, stops it, fills its socket's queue,
 // lets it go on and ends it once the queue has drained; the time is the
 // one it reports itself, from its first read to its last line written.

@@ -2,7 +2,7 @@
 // "name: value": memory and speed of the log at a million rows; receivers
 // draining a filled socket queue (the listener beside two bare loops); bursts
 // and what they lose; the UI thread's longest wait while rows arrive;
-// pellar-ctl's discover and watch; and the start-up time beside an empty
+// pellar-ctl's discover, inventory and watch; and the start-up time beside an empty
 // window's. pellar-ctl's discovery is a broadcast, so the benchmark runs only
 // in the private network (bench/run puts it there).
 
@@ -47,6 +47,8 @@ constexpr std::size_t GAP_DATAGRAMS = 1'000'000;
 constexpr int STARTS = 10;
 constexpr std::size_t DISCOVERED_UNITS = 1000;
 constexpr int DISCOVER_ROUNDS = 7;
+constexpr std::size_t INVENTORIED_UNITS = 1000;
+constexpr int INVENTORY_ROUNDS = 5;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -198,6 +200,20 @@ void measureCtlDiscover()
     printFigure("ctl_discover_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measureCtlInventory()
+{
+    const bench::InventoryFigures figures = bench::measureCtlInventory(INVENTORIED_UNITS, INVENTORY_ROUNDS);
+    const double seconds = bench::median(figures.secondsEach);
+    printFigure("ctl_inventory_units", INVENTORIED_UNITS);
+    printFigure("ctl_inventory_units_per_s", seconds > 0 ? double(INVENTORIED_UNITS) / seconds : 0, 0);
+    printFigure("ctl_inventory_s", seconds, 3);
+    printFigures("ctl_inventory_s_each", figures.secondsEach, 3);
+    printFigure("ctl_inventory_floor_s", bench::inventoryFloorSeconds(), 3);
+    printFigure("ctl_inventory_retries", bench::median(figures.retriesEach), 0);
+    printFigures("ctl_inventory_retries_each", figures.retriesEach, 0);
+    printFigure("ctl_inventory_incomplete_rounds", figures.incompleteRounds);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -233,6 +249,7 @@ int main(int argc, char *argv[])
         inOrder = measureBursts() && inOrder;
         measureLogGaps();
         measureCtlDiscover();
+        measureCtlInventory();
         measureStartups();
         return inOrder ? 0 : 1;
     } catch (const std::exception &error) {

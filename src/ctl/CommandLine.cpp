@@ -18,8 +18,9 @@ struct CommandName {
     bool takesAddress;
 };
 
-constexpr std::array<CommandName, 5> COMMANDS{{
+constexpr std::array<CommandName, 6> COMMANDS{{
     {"discover", Command::Discover, false},
+    {"inventory", Command::Inventory, false},
     {"get", Command::Get, true},
     {"set", Command::Set, true},
     {"watch", Command::Watch, false},
@@ -40,10 +41,11 @@ struct OptionRule {
 };
 
 constexpr unsigned READING_COMMANDS = bit(Command::Get) | bit(Command::Set);
+constexpr unsigned LISTING_COMMANDS = bit(Command::Discover) | bit(Command::Inventory);
 constexpr std::array<OptionRule, 14> OPTIONS{{
-    {"--wait", true, bit(Command::Discover)},
-    {"--csv", false, bit(Command::Discover)},
-    {"--json", false, bit(Command::Discover) | READING_COMMANDS | bit(Command::Watch)},
+    {"--wait", true, LISTING_COMMANDS},
+    {"--csv", false, LISTING_COMMANDS},
+    {"--json", false, LISTING_COMMANDS | READING_COMMANDS | bit(Command::Watch)},
     {"--timeout", true, READING_COMMANDS},
     {"--dhcp", true, bit(Command::Set)},
     {"--ntp", true, bit(Command::Set)},
@@ -117,8 +119,9 @@ Command commandNamed(std::string_view name)
         if (entry.name == name)
             return entry.command;
     if (name.starts_with('-'))
-        throw UsageError("the command comes first (discover, get, set, watch or doctor), not " + std::string(name));
-    throw UsageError("no command \"" + std::string(name) + "\" (discover, get, set, watch or doctor)");
+        throw UsageError("the command comes first (discover, inventory, get, set, watch or doctor), not "
+                         + std::string(name));
+    throw UsageError("no command \"" + std::string(name) + "\" (discover, inventory, get, set, watch or doctor)");
 }
 
 } // namespace
@@ -146,7 +149,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
     if (arguments.size() == 1 && arguments.front() == "--version")
         return "pellar-ctl " + VERSION + '\n';
     if (arguments.empty())
-        throw UsageError("no command given (discover, get, set, watch or doctor)");
+        throw UsageError("no command given (discover, inventory, get, set, watch or doctor)");
 
     Invocation invocation;
     invocation.command = commandNamed(arguments.front());
@@ -225,6 +228,10 @@ Commands:
                  send the discovery through every interface and list each unit
                  that answers within the wait (default 1 s): address, source
                  port, interface, name
+  inventory [--wait SECONDS] [--json|--csv]
+                 discover as above, then read every unit that answered at once:
+                 one row per unit, keyed by MAC, with its eight settings and a
+                 status (ok, conflict(N), foreign-subnet, incomplete:ITEMS)
   get ADDRESS [--timeout SECONDS] [--json]
                  read the unit's settings: the eight queries, then answers from
                  ADDRESS for up to the timeout (default 1 s)
@@ -244,9 +251,9 @@ Options:
   --version      show the version and end
 
 Exit status: 0 done, 1 socket failure or output not written, 2 bad
-arguments, 3 no or incomplete answer, 4 verification found a difference,
-5 set sent but could not verify.
-See pellar-ctl(1).
+arguments, 3 no or incomplete answer (inventory: no unit, or one read
+incompletely), 4 verification found a difference, 5 set sent but could not
+verify. See pellar-ctl(1).
 )";
 }
 

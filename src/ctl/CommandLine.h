@@ -16,7 +16,7 @@
 
 namespace ctl {
 
-enum class Command { Discover, Get, Set, Watch, Doctor };
+enum class Command { Discover, Get, Set, Watch, Doctor, Inventory };
 enum class OutputFormat { People, Json, Csv };
 
 // A command line that cannot be run: pellar-ctl ends with EXIT_BAD_ARGUMENTS.
@@ -44,7 +44,7 @@ struct Invocation {
     Command command = Command::Discover;
     OutputFormat format = OutputFormat::People;
     std::string address; // get and set: dotted, or a host name for the resolver
-    // discover: how long answers are collected; get and set: how long
+    // discover and inventory: how long discovery answers are collected; get and set: how long
     // answers are awaited after the last query.
     std::chrono::milliseconds wait{1000};
     SettingChanges changes;

@@ -13,6 +13,7 @@
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/GetCommand.h"
+#include "ctl/InventoryCommand.h"
 #include "ctl/SetCommand.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/WatchCommand.h"
@@ -31,12 +32,14 @@ int runCommand(const ctl::Invocation &invocation)
     case Command::Watch: return ctl::runWatch(invocation);
     case Command::Doctor: return ctl::runDoctor(invocation);
     case Command::Discover:
+    case Command::Inventory:
     case Command::Get:
     case Command::Set: break;
     }
     core::UnitSession session(core::openBoundSource, ctl::CTL_KEEPING);
     switch (invocation.command) {
     case Command::Discover: return ctl::runDiscover(invocation, session);
+    case Command::Inventory: return ctl::runInventory(invocation, session);
     case Command::Get: return ctl::runGet(invocation, session);
     default: return ctl::runSet(invocation, session);
     }

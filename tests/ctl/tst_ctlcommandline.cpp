@@ -29,7 +29,7 @@ std::vector<std::string> toStd(const QStringList &list)
 // An invocation as text, so that a table row can say what it expects.
 QString describe(const Invocation &invocation)
 {
-    const char *commands[] = {"discover", "get", "set", "watch", "doctor"};
+    const char *commands[] = {"discover", "get", "set", "watch", "doctor", "inventory"};
     const char *formats[] = {"people", "json", "csv"};
     QStringList parts{QString::fromLatin1(commands[int(invocation.command)]),
                       QString::fromLatin1(formats[int(invocation.format)]),
@@ -87,6 +87,8 @@ void TestCtlCommandLine::accepted_data()
     QTest::newRow("discover --wait=2 --csv")
         << arguments({"discover", "--wait=2", "--csv"}) << "discover csv wait=2000";
     QTest::newRow("discover --wait 0") << arguments({"discover", "--wait", "0"}) << "discover people wait=0";
+    QTest::newRow("inventory as CSV after half a second")
+        << arguments({"inventory", "--wait", "0.5", "--csv"}) << "inventory csv wait=500";
     QTest::newRow("get a dotted address") << arguments({"get", "10.0.1.5"}) << "get people wait=1000 10.0.1.5";
     QTest::newRow("get a host name, options first")
         << arguments({"get", "--timeout", "3", "--json", "unit-7.example"}) << "get json wait=3000 unit-7.example";
@@ -144,6 +146,10 @@ void TestCtlCommandLine::refused_data()
     QTest::newRow("no host name") << arguments({"get", "unit 7"}) << "neither a dotted IPv4 address nor";
     QTest::newRow("discover takes no ADDRESS") << arguments({"discover", "10.0.0.1"}) << "discover takes no ADDRESS";
     QTest::newRow("discover takes no --timeout") << arguments({"discover", "--timeout", "1"}) << "takes no --timeout";
+    QTest::newRow("inventory takes no ADDRESS") << arguments({"inventory", "10.0.0.1"}) << "inventory takes no ADDRESS";
+    QTest::newRow("inventory takes no --timeout")
+        << arguments({"inventory", "--timeout", "1"}) << "inventory takes no --timeout";
+    QTest::newRow("inventory: --json and --csv") << arguments({"inventory", "--csv", "--json"}) << "exclude each other";
     QTest::newRow("watch takes no --csv") << arguments({"watch", "--csv"}) << "watch takes no --csv";
     QTest::newRow("doctor takes no --json") << arguments({"doctor", "--json"}) << "doctor takes no --json";
     QTest::newRow("--json and --csv") << arguments({"discover", "--json", "--csv"}) << "exclude each other";

@@ -42,6 +42,18 @@ core::UnitSettings heldSettings(const QString &unitId)
     return settings;
 }
 
+// Whether the unit's address lies outside the subnet its LAN gives the
+// program's interface there.
+bool onForeignSubnet(const LanUnit &unit)
+{
+    const QString lan = qEnvironmentVariable(qPrintable("UNIT_" + unit.id.toUpper() + "_LAN")).toUpper();
+    const core::Ipv4Address lanAddress(octets(qEnvironmentVariable(qPrintable("LAN_" + lan + "_ADDR"))));
+    const int prefix = qEnvironmentVariableIntValue(qPrintable("LAN_" + lan + "_PREFIX"));
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    const core::Ipv4Address address(octets(QString::fromStdString(unit.address)));
+    return (address.number() & mask) != (lanAddress.number() & mask);
+}
+
 } // namespace
 
 class TestCtlLans final : public QObject
@@ -53,6 +65,7 @@ private Q_SLOTS:
     void cleanup();
     void discoverListsEveryUnitOnce();
     void doctorSeesBothLans();
+    void inventoryReadsEachUnitThroughItsLan();
     void setReachesTheUnitThroughItsInterface_data();
     void setReachesTheUnitThroughItsInterface();
 
@@ -108,6 +121,41 @@ void TestCtlLans::doctorSeesBothLans()
         QVERIFY2(report.contains(finding), qPrintable(finding + "\n" + report));
     for (const LanUnit &each : unitsOnTheLans())
         QVERIFY2(report.contains(QString::fromStdString(each.address) + ":33334"), qPrintable(report));
+}
+
+void TestCtlLans::inventoryReadsEachUnitThroughItsLan()
+{
+    for (auto &[id, log] : m_logs)
+        log->received();
+
+    const CtlResult result = runCtl({"inventory", "--json"});
+
+    QVERIFY2(result.exitCode == 0, result.said());
+    // "address interface mac hostname status" per row.
+    QStringList rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(result.output).array()) {
+        const QJsonObject fields = row.toObject();
+        rows << QStringList{fields.value("address").toString(), fields.value("interface").toString(),
+                            fields.value("mac").toString(), fields.value("hostname").toString(),
+                            fields.value("status").toString()}
+                    .join(u' ');
+    }
+    rows.sort();
+    QStringList expected;
+    for (const LanUnit &each : unitsOnTheLans()) {
+        const QHash<QString, QString> state = unitState(each.id);
+        expected << QStringList{QString::fromStdString(each.address), QString::fromStdString(each.interface),
+                                state.value("mac"), state.value("hostname"),
+                                onForeignSubnet(each) ? "foreign-subnet" : "ok"}
+                        .join(u' ');
+        // Its eight queries through its own LAN, asked once.
+        qsizetype queries = 0;
+        for (const Received &datagram : m_logs[each.id]->received())
+            queries += datagram.hex != DISCOVERY_HEX ? 1 : 0;
+        QCOMPARE(queries, QUERIES);
+    }
+    expected.sort();
+    QCOMPARE(rows, expected);
 }
 
 void TestCtlLans::setReachesTheUnitThroughItsInterface_data()

@@ -96,6 +96,10 @@ private Q_SLOTS:
     void settingsGoToTheAddressedUnit_data();
     void settingsGoToTheAddressedUnit();
     void settingsIgnored();
+    void unicastReachesOneOfASharedAddress_data();
+    void unicastReachesOneOfASharedAddress();
+    void broadcastSettingRules_data();
+    void broadcastSettingRules();
     void unansweredItem_data();
     void unansweredItem();
     void movesToItsNewAddress_data();
@@ -132,6 +136,9 @@ void TestUnitSim::discovery_data()
                                           << QStringList{"127.0.0.10 UNIT-1", "127.0.0.11 UNIT-2"};
     QTest::newRow("name longer than the program reads")
         << QStringList{"--names", "ABCDEFGHIJKLMNOP"} << QStringList{"127.0.0.2 ABCDEFGHIJKLMNOP"};
+    QTest::newRow("two units at one address: both answer")
+        << QStringList{"--units", "3", "--at", "3:127.0.0.2"}
+        << QStringList{"127.0.0.2 UNIT-1", "127.0.0.2 UNIT-3", "127.0.0.3 UNIT-2"};
 }
 
 void TestUnitSim::discovery()
@@ -312,6 +319,75 @@ void TestUnitSim::settingsIgnored()
     QVERIFY2(sim.output().contains(QStringLiteral("UNIT-1 127.0.0.2 (last addressed from 127.0.0.1) ignores settings: "
                                                   "HOSTNAME not taken")),
              qPrintable(sim.output()));
+}
+
+void TestUnitSim::unicastReachesOneOfASharedAddress_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("macAnswer"); // at 127.0.0.2
+
+    QTest::newRow("default MACs: from the row's addresses")
+        << QStringList{"--units", "3", "--at", "3:127.0.0.2"} << bytes("7B 0D 7D 02 00 7F 00 00 02");
+    QTest::newRow("the lowest number wins, whatever the order given")
+        << QStringList{"--units", "3", "--at", "3:127.0.0.3", "--at", "1:127.0.0.9", "--at", "2:127.0.0.2"}
+        << bytes("7B 0D 7D 02 00 7F 00 00 03");
+    QTest::newRow("MACs given, either separator and case")
+        << QStringList{"--units", "2", "--at", "2:127.0.0.2", "--macs", "0a:bb:cc:dd:ee:01,0A-BB-CC-DD-EE-02"}
+        << bytes("7B 0D 7D 0A BB CC DD EE 01");
+}
+
+void TestUnitSim::unicastReachesOneOfASharedAddress()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, macAnswer);
+    SimProcess sim;
+    QVERIFY(sim.start(arguments));
+    ProgramSide program;
+
+    program.send(QStringLiteral("127.0.0.2"), bytes("7B 71 7D"));
+    const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
+    QVERIFY(answers);
+    QCOMPARE(describe(*answers), QStringList{answerText("127.0.0.2", macAnswer)});
+}
+
+void TestUnitSim::broadcastSettingRules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QList<int>>("changedUnits");
+
+    // Units 2 and then 3 are queried before the broadcast settings.
+    QTest::newRow("last addressed (the default)") << QString() << QList<int>{3};
+    QTest::newRow("last addressed") << "last" << QList<int>{3};
+    QTest::newRow("every unit addressed") << "every" << QList<int>{2, 3};
+    QTest::newRow("addressed within a minute") << "recent:60" << QList<int>{2, 3};
+    QTest::newRow("addressed within no time: none") << "recent:0" << QList<int>{};
+}
+
+void TestUnitSim::broadcastSettingRules()
+{
+    QFETCH(QString, rule);
+    QFETCH(QList<int>, changedUnits);
+    QTemporaryDir directory;
+    const QString stateFile = directory.filePath("state");
+    QStringList arguments{"--units", "3", "--state-file", stateFile};
+    if (!rule.isEmpty())
+        arguments << "--broadcast-settings" << rule;
+    SimProcess sim;
+    QVERIFY(sim.start(arguments));
+    ProgramSide program;
+
+    program.send(QStringLiteral("127.0.0.3"), bytes("7B 65 7D"));
+    program.send(QStringLiteral("127.0.0.4"), bytes("7B 65 7D"));
+    for (qsizetype index = 1; index < SETTINGS.size(); ++index)
+        program.send(BROADCAST, SETTINGS[index]);
+    QVERIFY(program.answersUntilBarrier(QStringLiteral("127.0.0.2")));
+
+    const auto state = readState(stateFile);
+    for (int unit = 1; unit <= 3; ++unit) {
+        const QString expected
+            = changedUnits.contains(unit) ? QStringLiteral("newname") : QStringLiteral("unit%1").arg(unit);
+        QCOMPARE(state.value(QStringLiteral("unit%1.hostname").arg(unit)), expected);
+    }
 }
 
 void TestUnitSim::unansweredItem_data()
@@ -528,6 +604,15 @@ void TestUnitSim::refusesBadCommandLines_data()
     QTest::newRow("unanswered for a unit that does not exist")
         << QStringList{"--unanswered", "2:ip"} << "--unanswered 2";
     QTest::newRow("no units") << QStringList{"--units", "0"} << "--units";
+    QTest::newRow("a MAC that is not one") << QStringList{"--macs", "02-00-7F-00-00"} << "--macs wants";
+    QTest::newRow("more MACs than units")
+        << QStringList{"--macs", "02-00-00-00-00-01,02-00-00-00-00-02"} << "2 MACs given for 1 units";
+    QTest::newRow("a unit placed outside the ranges") << QStringList{"--at", "1:192.168.1.10"} << "refusing --at 1";
+    QTest::newRow("a unit placed at loopback's broadcast address")
+        << QStringList{"--at", "1:127.255.255.255"} << "refusing --at 1";
+    QTest::newRow("placing a unit that does not exist") << QStringList{"--at", "2:127.0.0.2"} << "--at 2";
+    QTest::newRow("an unknown broadcast rule") << QStringList{"--broadcast-settings", "all"} << "last, every or recent";
+    QTest::newRow("a negative recent time") << QStringList{"--broadcast-settings", "recent:-1"} << "number of seconds";
     QTest::newRow("more names than units") << QStringList{"--units", "1", "--names", "A,B"} << "2 names";
     QTest::newRow("negative duration") << QStringList{"--duration", "-1"} << "--duration";
     QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option";

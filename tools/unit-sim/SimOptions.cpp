@@ -17,6 +17,10 @@ struct RawOptions {
     std::vector<std::size_t> settingsIgnoringUnits;
     std::vector<std::size_t> movingUnits;
     std::vector<std::pair<std::size_t, std::uint8_t>> unansweredItems;
+    std::vector<MacBytes> macs;
+    std::vector<std::pair<std::size_t, Octets>> placedUnits;
+    BroadcastSettingRule broadcastSettings = BroadcastSettingRule::LastAddressed;
+    double recentSeconds = 0;
     Octets firstAddress = DEFAULT_FIRST_ADDRESS;
     std::string stateFile;
     double durationSeconds = 0;
@@ -34,13 +38,49 @@ std::size_t parseCount(std::string_view option, std::string_view text)
     return value;
 }
 
-double parseSeconds(std::string_view text)
+double parseSeconds(std::string_view option, std::string_view text)
 {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
-        throw UsageError("--duration wants a number of seconds, 0 or more, not \"" + std::string(text) + '"');
+        throw UsageError(std::string(option) + " wants a number of seconds, 0 or more, not \"" + std::string(text)
+                         + '"');
     return value;
+}
+
+// Six hex pairs joined by '-' or ':', either case.
+MacBytes parseMac(std::string_view text)
+{
+    constexpr std::size_t MAC_TEXT_SIZE = 17;
+    MacBytes mac{};
+    const auto refuse
+        = [&] { return UsageError("--macs wants MACs such as 02-00-7F-00-00-02, not \"" + std::string(text) + '"'); };
+    if (text.size() != MAC_TEXT_SIZE)
+        throw refuse();
+    for (std::size_t octet = 0; octet < mac.size(); ++octet) {
+        const std::size_t at = octet * 3;
+        if (octet > 0 && text[at - 1] != '-' && text[at - 1] != ':')
+            throw refuse();
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 2, mac[octet], 16);
+        if (error != std::errc{} || end != text.data() + at + 2)
+            throw refuse();
+    }
+    return mac;
+}
+
+// "last", "every" or "recent:SECONDS", as --broadcast-settings takes it.
+void parseBroadcastRule(std::string_view text, RawOptions &raw)
+{
+    constexpr std::string_view RECENT = "recent:";
+    if (text == "last")
+        raw.broadcastSettings = BroadcastSettingRule::LastAddressed;
+    else if (text == "every")
+        raw.broadcastSettings = BroadcastSettingRule::EveryAddressed;
+    else if (text.starts_with(RECENT)) {
+        raw.broadcastSettings = BroadcastSettingRule::RecentlyAddressed;
+        raw.recentSeconds = parseSeconds("--broadcast-settings recent:", text.substr(RECENT.size()));
+    } else
+        throw UsageError("--broadcast-settings wants last, every or recent:SECONDS, not \"" + std::string(text) + '"');
 }
 
 // The items a query can ask for, by the names --unanswered takes.
@@ -82,7 +122,7 @@ std::size_t checkedUnit(std::string_view option, std::size_t number, std::size_t
     return number;
 }
 
-std::vector<std::string> splitNames(std::string_view text)
+std::vector<std::string> splitList(std::string_view text)
 {
     std::vector<std::string> names;
     for (std::size_t start = 0;;) {
@@ -100,6 +140,17 @@ Octets parseFirstAddress(std::string_view text)
     if (!address)
         throw UsageError("--first-address wants a dotted address such as 127.0.0.2, not \"" + std::string(text) + '"');
     return *address;
+}
+
+// "K:ADDR", as --at takes it.
+std::pair<std::size_t, Octets> parsePlacedUnit(std::string_view option, std::string_view text)
+{
+    const auto colon = text.find(':');
+    const auto address = colon == std::string_view::npos ? std::nullopt : parseDotted(text.substr(colon + 1));
+    if (!address)
+        throw UsageError(std::string(option) + " wants UNIT:ADDRESS such as 2:127.0.0.2, not \"" + std::string(text)
+                         + '"');
+    return {parseCount(option, text.substr(0, colon)), *address};
 }
 
 std::string testLanText()
@@ -139,7 +190,14 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
         if (option == "--units")
             raw.unitCount = parseCount(option, value());
         else if (option == "--names")
-            raw.names = splitNames(value());
+            raw.names = splitList(value());
+        else if (option == "--macs") {
+            for (const std::string &mac : splitList(value()))
+                raw.macs.push_back(parseMac(mac));
+        } else if (option == "--at")
+            raw.placedUnits.push_back(parsePlacedUnit(option, value()));
+        else if (option == "--broadcast-settings")
+            parseBroadcastRule(value(), raw);
         else if (option == "--silent")
             raw.silentUnits.push_back(parseCount(option, value()));
         else if (option == "--ignore-settings")
@@ -153,7 +211,7 @@ RawOptions readArguments(const std::vector<std::string_view> &arguments)
         else if (option == "--state-file")
             raw.stateFile = std::string(value());
         else if (option == "--duration")
-            raw.durationSeconds = parseSeconds(value());
+            raw.durationSeconds = parseSeconds(option, value());
         else
             throw UsageError("unknown option \"" + std::string(option) + '"');
     }
@@ -204,7 +262,23 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
         options.names.push_back("UNIT-" + std::to_string(number));
     options.testLan = raw.testLan;
     options.answerBroadcast = raw.answerBroadcast;
-    options.addresses = unitAddresses(raw.firstAddress, count, AddressRanges(raw.testLan));
+    const AddressRanges ranges(raw.testLan);
+    options.addresses = unitAddresses(raw.firstAddress, count, ranges);
+    if (raw.macs.size() > count)
+        throw UsageError(std::to_string(raw.macs.size()) + " MACs given for " + std::to_string(count) + " units");
+    // Each unit's MAC comes from the address it would have had in the row, so
+    // that units placed at one address still tell apart by their MACs.
+    for (std::size_t index = 0; index < count; ++index)
+        options.macs.push_back(index < raw.macs.size() ? raw.macs[index] : defaultMac(options.addresses[index]));
+    for (const auto &[number, address] : raw.placedUnits) {
+        const auto range = ranges.rangeOf(address);
+        if (!range || !range->canCarryUnit(address))
+            throw UsageError("refusing --at " + std::to_string(number) + ':' + core::dottedText(address)
+                             + ": units live in " + ranges.text() + " only, so that nothing leaves this machine");
+        options.addresses[checkedUnit("--at", number, count) - 1] = address;
+    }
+    options.broadcastSettings = raw.broadcastSettings;
+    options.recentSeconds = raw.recentSeconds;
     for (const std::size_t number : raw.silentUnits)
         options.silentUnits.insert(checkedUnit("--silent", number, count));
     for (const std::size_t number : raw.settingsIgnoringUnits)
@@ -238,6 +312,21 @@ Options (also as --option=value):
                           of its range (127.0.0.0, 127.255.255.255); anything else is
                           refused with exit code 2, so that nothing ever reaches a
                           real network.
+  --macs M1,M2,...        MACs of the first units, as 02-00-7F-00-00-02 or with ':'
+                          (the rest: 02-00 and the four octets of the address the
+                          unit would have in the row, even when --at moves it)
+  --at K:ADDR             unit K sits at ADDR instead; several units may share one
+                          address. All of them answer a broadcast; a unicast reaches
+                          the lowest-numbered of them alone, as a sender's ARP cache
+                          holds one MAC for the address. May be repeated.
+  --broadcast-settings RULE
+                          which units take a broadcast setting message:
+                            last          the unit that the same sender IP last
+                                          addressed by unicast (the default)
+                            every         every unit that sender ever addressed by
+                                          unicast
+                            recent:SECS   every unit that sender addressed by
+                                          unicast within the last SECS seconds
   --silent K              unit K (1-based) never sends anything; it still takes
                           settings. May be given more than once.
   --ignore-settings K     unit K takes no setting message: it answers as before,
@@ -276,8 +365,9 @@ What a unit does with each message:
   setting {1,2,3,10,11,12,14}
                           unicast: applies to the addressed unit. Broadcast: applies
                           to the unit that the same sender IP last sent a unit message
-                          to by unicast (a query, a DHCP-on message, ...); until there
-                          is one, broadcast settings are ignored. No answer is sent.
+                          to by unicast (a query, a DHCP-on message, ...), or to more
+                          as --broadcast-settings says; until there is one, broadcast
+                          settings are ignored. No answer is sent.
                           A new IP (12) is only stored and reported: the unit goes on
                           listening and answering at its own address (unless --moving).
   MAC {13}, other codes, datagrams not starting with 7B, senders outside )"

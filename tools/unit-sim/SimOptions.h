@@ -2,6 +2,7 @@
 // The command line of unit-sim.
 
 #include "SimAddress.h"
+#include "SimUnit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Which units take a setting that is broadcast: real units keep their own
+// state, so a tool must be tried against each of these.
+enum class BroadcastSettingRule {
+    LastAddressed,     // the unit this sender last addressed by unicast
+    EveryAddressed,    // every unit this sender ever addressed by unicast
+    RecentlyAddressed, // every unit this sender addressed within the last recentSeconds
+};
+
 struct SimOptions {
     bool helpWanted = false;
     std::vector<std::string> names;    // one per unit, defaults filled in
-    std::vector<Octets> addresses;     // one per unit, in order
+    std::vector<Octets> addresses;     // one per unit, in order; several may share one
+    std::vector<MacBytes> macs;        // one per unit, defaults filled in
     std::set<std::size_t> silentUnits; // 1-based unit numbers
     std::set<std::size_t> settingsIgnoringUnits;
     std::set<std::size_t> movingUnits;
@@ -37,6 +47,8 @@ struct SimOptions {
     double durationSeconds = 0;                                    // 0: until signalled
     bool testLan = false;                                          // inside a unit namespace of scripts/two-lans
     bool answerBroadcast = false;                                  // answers go to 255.255.255.255, not to the sender
+    BroadcastSettingRule broadcastSettings = BroadcastSettingRule::LastAddressed;
+    double recentSeconds = 0; // for RecentlyAddressed
 };
 
 // Arguments without the program name. Throws UsageError.

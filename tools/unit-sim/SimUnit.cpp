@@ -13,7 +13,6 @@ namespace {
 inline constexpr Octets DEFAULT_NETMASK{255, 0, 0, 0};
 inline constexpr Octets DEFAULT_GATEWAY{127, 0, 0, 1};
 inline constexpr Octets DEFAULT_NTP_SERVER{127, 0, 0, 1};
-// Locally administered, so it can never clash with a real card.
 inline constexpr std::uint8_t MAC_PREFIX[] = {0x02, 0x00};
 
 // Templates so that one mapping of codes to fields serves the const reader too.
@@ -64,13 +63,18 @@ std::string behaviourText(const SimUnit &unit)
 
 } // namespace
 
+MacBytes defaultMac(const Octets &address)
+{
+    return {MAC_PREFIX[0], MAC_PREFIX[1], address[0], address[1], address[2], address[3]};
+}
+
 SimUnit makeUnit(std::size_t number, Text8 name, const Octets &address, bool silent)
 {
     SimUnit unit;
     unit.number = number;
     unit.name = std::move(name);
     unit.address = address;
-    unit.mac = {MAC_PREFIX[0], MAC_PREFIX[1], address[0], address[1], address[2], address[3]};
+    unit.mac = defaultMac(address);
     unit.silent = silent;
     unit.settings.hostName = "unit" + std::to_string(number);
     unit.settings.ip = address;

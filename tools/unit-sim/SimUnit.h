@@ -42,6 +42,10 @@ struct SimUnit {
     UnitSettings settings;
 };
 
+// 02-00 and the address's four octets: locally administered, so it can never
+// clash with a real card.
+MacBytes defaultMac(const Octets &address);
+
 // A unit with the documented start values (see --help).
 SimUnit makeUnit(std::size_t number, Text8 name, const Octets &address, bool silent);
 

@@ -19,9 +19,10 @@ void ignore(Outcome &outcome, const std::string &reason)
 
 } // namespace
 
-UnitSet::UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges)
+UnitSet::UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges, BroadcastSettings broadcastSettings)
     : m_units(std::move(units))
     , m_senderRanges(std::move(senderRanges))
+    , m_broadcastSettings(broadcastSettings)
 {
 }
 
@@ -52,8 +53,11 @@ Outcome UnitSet::handle(const Datagram &datagram)
         ignore(outcome, "not a unit message");
         return outcome;
     }
-    if (addressed)
-        m_lastAddressed[datagram.sender] = *addressed;
+    if (addressed) {
+        Addressed &bySender = m_addressed[datagram.sender];
+        bySender.last = *addressed;
+        bySender.when[*addressed] = datagram.arrival;
+    }
 
     const std::uint8_t code = buffer.code();
     if (isSettingCode(code)) {
@@ -107,33 +111,59 @@ void UnitSet::answerQuery(std::uint8_t code, Outcome &outcome) const
     }
 }
 
+std::vector<std::size_t> UnitSet::broadcastSettingTargets(const Datagram &datagram, std::string &how) const
+{
+    const auto found = m_addressed.find(datagram.sender);
+    if (found == m_addressed.end())
+        return {};
+    const Addressed &bySender = found->second;
+    const std::string from = dottedText(datagram.sender);
+    std::vector<std::size_t> targets;
+    switch (m_broadcastSettings.rule) {
+    case BroadcastSettingRule::LastAddressed: how = " (last addressed from " + from + ")"; return {bySender.last};
+    case BroadcastSettingRule::EveryAddressed:
+        how = " (addressed from " + from + ")";
+        for (const auto &[unit, when] : bySender.when)
+            targets.push_back(unit);
+        return targets;
+    case BroadcastSettingRule::RecentlyAddressed:
+        how = " (addressed from " + from + " within " + std::to_string(m_broadcastSettings.recent.count()) + " ms)";
+        for (const auto &[unit, when] : bySender.when)
+            if (datagram.arrival - when <= m_broadcastSettings.recent)
+                targets.push_back(unit);
+        return targets;
+    }
+    return targets;
+}
+
 void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::optional<std::size_t> addressed,
                           Outcome &outcome)
 {
     std::string how;
-    if (!addressed) {
-        const auto last = m_lastAddressed.find(datagram.sender);
-        if (last == m_lastAddressed.end()) {
-            ignore(outcome, "a broadcast setting goes to the unit last addressed from " + dottedText(datagram.sender)
-                                + ", and there is none yet");
+    if (addressed) {
+        outcome.recipients = {*addressed};
+    } else {
+        outcome.recipients = broadcastSettingTargets(datagram, how);
+        if (outcome.recipients.empty()) {
+            ignore(outcome, "a broadcast setting goes to a unit addressed from " + dottedText(datagram.sender)
+                                + ", and there is none" + (how.empty() ? " yet" : how));
             return;
         }
-        addressed = last->second;
-        how = " (last addressed from " + dottedText(datagram.sender) + ")";
     }
-    outcome.recipients = {*addressed};
-    SimUnit &unit = m_units[outcome.recipients.front()];
-    if (unit.ignoresSettings) {
-        outcome.notes.push_back(unitLabel(unit) + how + " ignores settings: " + codeName(code) + " not taken");
-        return;
+    for (const std::size_t index : outcome.recipients) {
+        SimUnit &unit = m_units[index];
+        if (unit.ignoresSettings) {
+            outcome.notes.push_back(unitLabel(unit) + how + " ignores settings: " + codeName(code) + " not taken");
+            continue;
+        }
+        const SettingChange change = applySetting(unit, datagram.data);
+        outcome.stateChanged = true;
+        const std::string result
+            = change.before == change.after ? change.after + " (unchanged)" : change.before + " -> " + change.after;
+        outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
+        if (code == MSG_IP && unit.settings.ip != unit.address)
+            moveOrStay(unit, outcome);
     }
-    const SettingChange change = applySetting(unit, datagram.data);
-    outcome.stateChanged = true;
-    const std::string result
-        = change.before == change.after ? change.after + " (unchanged)" : change.before + " -> " + change.after;
-    outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
-    if (code == MSG_IP && unit.settings.ip != unit.address)
-        moveOrStay(unit, outcome);
 }
 
 void UnitSet::moveOrStay(SimUnit &unit, Outcome &outcome) const

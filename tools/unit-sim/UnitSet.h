@@ -4,8 +4,10 @@
 
 #include "AddressRanges.h"
 #include "Datagram.h"
+#include "SimOptions.h"
 #include "SimUnit.h"
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -26,17 +28,27 @@ struct Outcome {
     bool stateChanged = false;
 };
 
+struct BroadcastSettings {
+    BroadcastSettingRule rule = BroadcastSettingRule::LastAddressed;
+    std::chrono::milliseconds recent{0}; // for RecentlyAddressed
+};
+
 class UnitSet final
 {
 public:
     // Datagrams from senders outside the ranges are ignored.
-    UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges);
+    UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges, BroadcastSettings broadcastSettings = {});
 
     Outcome handle(const Datagram &datagram);
     const std::vector<SimUnit> &units() const { return m_units; }
 
 private:
+    // The lowest-numbered unit at the address: where several share one, a
+    // unicast reaches one of them only.
     std::optional<std::size_t> unitAt(const Octets &address) const;
+    // The units a broadcast setting from this datagram's sender goes to, and
+    // how they were chosen; none before the sender addressed any.
+    std::vector<std::size_t> broadcastSettingTargets(const Datagram &datagram, std::string &how) const;
     void answerDiscovery(Outcome &outcome) const;
     void answerQuery(std::uint8_t code, Outcome &outcome) const;
     void takeSetting(std::uint8_t code, const Datagram &datagram, std::optional<std::size_t> addressed,
@@ -46,11 +58,16 @@ private:
 
     std::vector<SimUnit> m_units;
     AddressRanges m_senderRanges;
+    BroadcastSettings m_broadcastSettings;
     // Broadcast settings carry no target. The program sends its queries and
     // DHCP-on message to the unit it is setting up and the rest to everyone,
-    // so a broadcast setting goes to the unit that its sender last spoke to
-    // directly, per sender IP so that two senders keep apart.
-    std::map<Octets, std::size_t> m_lastAddressed;
+    // so a broadcast setting goes to the unit (or units) that its sender spoke
+    // to directly, per sender IP so that two senders keep apart.
+    struct Addressed {
+        std::size_t last = 0;
+        std::map<std::size_t, std::chrono::system_clock::time_point> when; // unit -> its latest unicast
+    };
+    std::map<Octets, Addressed> m_addressed;
 };
 
 } // namespace unitsim

@@ -17,6 +17,10 @@ namespace {
 
 // Larger than any UDP payload, so that no datagram is cut before it is shown.
 inline constexpr std::size_t MAX_DATAGRAM_SIZE = 65536;
+// A thousand units read at once get eight thousand queries within a third of
+// a second; a real network spreads them over as many units, but here one
+// process takes them all, and the default receive buffer holds a few hundred.
+inline constexpr int RECEIVE_BUFFER_BYTES = 16 * 1024 * 1024;
 
 [[noreturn]] void throwErrno(const std::string &what)
 {
@@ -39,6 +43,9 @@ UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
         throwErrno("cannot ask for arrival times");
     if (::setsockopt(fd(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
         throwErrno("cannot ask for IP_PKTINFO");
+    // Past net.core.rmem_max where the namespace lets us; else as far as it goes.
+    if (::setsockopt(fd(), SOL_SOCKET, SO_RCVBUFFORCE, &RECEIVE_BUFFER_BYTES, sizeof RECEIVE_BUFFER_BYTES) != 0)
+        ::setsockopt(fd(), SOL_SOCKET, SO_RCVBUF, &RECEIVE_BUFFER_BYTES, sizeof RECEIVE_BUFFER_BYTES);
     if (m_broadcastAnswers && ::setsockopt(fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         throwErrno("cannot ask for SO_BROADCAST");
     sockaddr_in local{};

@@ -30,6 +30,7 @@ std::vector<SimUnit> makeUnits(const SimOptions &options)
         const std::size_t number = index + 1;
         SimUnit unit
             = makeUnit(number, options.names[index], options.addresses[index], options.silentUnits.contains(number));
+        unit.mac = options.macs[index];
         unit.ignoresSettings = options.settingsIgnoringUnits.contains(number);
         unit.movesToNewIp = options.movingUnits.contains(number);
         if (const auto unanswered = options.unansweredItems.find(number); unanswered != options.unansweredItems.end())
@@ -39,18 +40,23 @@ std::vector<SimUnit> makeUnits(const SimOptions &options)
     return units;
 }
 
+std::chrono::milliseconds milliseconds(double seconds)
+{
+    return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+}
+
 std::optional<std::chrono::milliseconds> runDuration(const SimOptions &options)
 {
     if (options.durationSeconds <= 0)
         return std::nullopt;
-    return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(options.durationSeconds));
+    return milliseconds(options.durationSeconds);
 }
 
 int simulate(const SimOptions &options)
 {
     SignalWatch signals;
     const AddressRanges ranges(options.testLan);
-    UnitSet units(makeUnits(options), ranges);
+    UnitSet units(makeUnits(options), ranges, {options.broadcastSettings, milliseconds(options.recentSeconds)});
     TrafficLog log(stdout);
     UnitSocket socket(ranges, options.answerBroadcast);
     if (!options.stateFile.empty())

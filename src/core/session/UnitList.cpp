@@ -12,21 +12,24 @@ UnitList::UnitList(std::size_t unitLimit)
 bool UnitList::add(const ListedUnit &unit)
 {
     const quint64 key = keyOf(unit);
-    if (m_keys.contains(key))
+    if (const auto row = m_rows.constFind(key); row != m_rows.constEnd()) {
+        ++m_units[*row].answerCount;
         return false;
+    }
     if (m_units.size() >= m_limit) {
         ++m_overflow;
         return false;
     }
-    m_keys.insert(key);
+    m_rows.insert(key, m_units.size());
     m_units.push_back(unit);
+    m_units.back().answerCount = 1;
     return true;
 }
 
 void UnitList::clear()
 {
     m_units.clear();
-    m_keys.clear();
+    m_rows.clear();
     m_overflow = 0;
 }
 

@@ -7,7 +7,7 @@
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,10 @@ struct ListedUnit {
     std::uint16_t localPort = 0;  // where that answer arrived
     unsigned interfaceIndex = 0;  // the network interface it arrived on; 0 when not known
     Text8 name{};                 // the unit name its first answer carried
+    // Discovery answers from this address on this interface since the list
+    // was cleared. More than one: several units share the address, and a
+    // unicast reaches only one of them.
+    std::size_t answerCount = 1;
 };
 
 class UnitList final
@@ -33,8 +37,9 @@ public:
     explicit UnitList(std::size_t unitLimit = UNIT_LIMIT);
 
     // Lists the unit unless one with its address was heard on the same
-    // interface before; the ports of later answers are not recorded. A new
-    // unit that finds the list full is counted instead. True if it was added.
+    // interface before, which then counts one answer more; the ports of later
+    // answers are not recorded. A new unit that finds the list full is
+    // counted instead. True if it was added.
     bool add(const ListedUnit &unit);
     // Empties the list and sets the turned-away count back to zero.
     void clear();
@@ -50,13 +55,13 @@ public:
 
 private:
     // Address and interface in one number. Every handled answer looks its
-    // sender up here, so the set is Qt's: a power-of-two table, where the
+    // sender up here, so the table is Qt's: a power-of-two table, where the
     // standard one divides by a prime at every step of the lookup.
     static quint64 keyOf(const ListedUnit &unit) { return quint64{unit.address.number()} << 32 | unit.interfaceIndex; }
 
     std::size_t m_limit;
     std::vector<ListedUnit> m_units;
-    QSet<quint64> m_keys;
+    QHash<quint64, std::size_t> m_rows; // key -> row
     std::uint64_t m_overflow = 0;
 };
 

@@ -21,16 +21,15 @@ void blockingPause(std::chrono::milliseconds pause)
     std::this_thread::sleep_for(pause);
 }
 
-// The interface to send a unit's messages by: the one it was heard on, if a
-// broadcast can leave by it. A unit heard on loopback is sent to as it always
-// was: named as the way out, loopback would give a broadcast no source
-// address.
-unsigned routeVia(unsigned heardOn)
+} // namespace
+
+// The one a unit was heard on, if a broadcast can leave by it. A unit heard on
+// loopback is sent to as it always was: named as the way out, loopback would
+// give a broadcast no source address.
+unsigned UnitSession::sendingInterface(unsigned heardOn)
 {
     return heardOn != 0 && isBroadcastInterface(heardOn) ? heardOn : 0;
 }
-
-} // namespace
 
 UnitSession::UnitSession(ListeningEndpoint::SourceFactory openSource, SessionKeeping keeping, QObject *parent)
     : QObject(parent)
@@ -89,7 +88,7 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
         return;
     if (m_settingsOpen) {
         if (const auto answer = decodeAnswer(buffer))
-            Q_EMIT answerReceived(*answer, datagram.senderAddress);
+            Q_EMIT answerReceived(*answer, datagram.senderAddress, datagram.arrivalInterface);
         return;
     }
     Text8 unitName;
@@ -154,7 +153,7 @@ void UnitSession::clearEventLog()
 
 void UnitSession::queryUnit(const std::string &target, unsigned viaInterface)
 {
-    viaInterface = routeVia(viaInterface);
+    viaInterface = sendingInterface(viaInterface);
     for (std::size_t i = 0; i < QUERIED_ITEMS.size(); ++i) {
         if (i > 0)
             blockingPause(QUERY_PAUSE);
@@ -163,10 +162,15 @@ void UnitSession::queryUnit(const std::string &target, unsigned viaInterface)
     }
 }
 
+void UnitSession::sendQuery(Ipv4Address target, SettingItem item, unsigned viaInterface)
+{
+    m_sending.send(target.text(), UNIT_PORT, buildQuery(messageCode(item)), viaInterface);
+}
+
 void UnitSession::writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface)
 {
     const std::string broadcast(BROADCAST_ADDRESS);
-    viaInterface = routeVia(viaInterface);
+    viaInterface = sendingInterface(viaInterface);
     for (const SettingMessage &message : settingMessages(settings)) {
         // A socket of its own for each message: each leaves from a new port.
         m_sending.setActive(false);

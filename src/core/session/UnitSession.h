@@ -82,6 +82,15 @@ public:
     // interface, even on a subnet of its own, is reached, and no other
     // network hears its settings.
     void queryUnit(const std::string &target, unsigned viaInterface = 0);
+    // One query for item through the socket the sending endpoint holds,
+    // without a pause: whoever reads many units at once spaces the queries
+    // itself. viaInterface as sendingInterface() gave it. A failed send
+    // raises.
+    void sendQuery(Ipv4Address target, SettingItem item, unsigned viaInterface);
+    // The interface to send a unit's messages by, for the one it was heard
+    // on (0: the routing table decides).
+    static unsigned sendingInterface(unsigned heardOn);
+
     // The seven setting messages, each from a new socket and each followed by
     // SETTING_PAUSE; DHCP on goes to target, the rest to every unit on the
     // network. A failed send raises and ends the writing there;
@@ -89,7 +98,8 @@ public:
     void writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface = 0);
 
     // While settings are open, every accepted datagram that carries an item
-    // goes to them, with its sender, and nothing is listed or logged.
+    // goes to them, with its sender and the interface it arrived on, and
+    // nothing is listed or logged.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
     bool settingsOpen() const { return m_settingsOpen; }
 
@@ -108,7 +118,7 @@ Q_SIGNALS:
     // and row + 1 is the log's size either way.
     void logRowAppended(std::size_t row);
     void eventLogCleared();
-    void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender);
+    void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender, unsigned arrivalInterface);
     // One of writeSettings' messages has left.
     void settingMessageSent();
 

@@ -27,17 +27,17 @@ private Q_SLOTS:
 void TestUnitList::eachUnitOnce_data()
 {
     QTest::addColumn<QList<ListedUnit>>("answers");
-    QTest::addColumn<QStringList>("listed"); // address:source port@interface
+    QTest::addColumn<QStringList>("listed"); // address:source port@interface*answers
 
-    QTest::newRow("two units in order of their answers")
-        << QList{unit("10.0.0.5", 4000), unit("10.0.0.7", 4001)} << QStringList{"10.0.0.5:4000@0", "10.0.0.7:4001@0"};
-    QTest::newRow("a repeat answer keeps the first ports")
-        << QList{unit("10.0.0.5", 4000), unit("10.0.0.5", 5000)} << QStringList{"10.0.0.5:4000@0"};
+    QTest::newRow("two units in order of their answers") << QList{unit("10.0.0.5", 4000), unit("10.0.0.7", 4001)}
+                                                         << QStringList{"10.0.0.5:4000@0*1", "10.0.0.7:4001@0*1"};
+    QTest::newRow("a repeat answer keeps the first ports and counts")
+        << QList{unit("10.0.0.5", 4000), unit("10.0.0.5", 5000)} << QStringList{"10.0.0.5:4000@0*2"};
     QTest::newRow("addresses compared whole")
-        << QList{unit("10.0.0.5", 1), unit("10.0.0.50", 2)} << QStringList{"10.0.0.5:1@0", "10.0.0.50:2@0"};
+        << QList{unit("10.0.0.5", 1), unit("10.0.0.50", 2)} << QStringList{"10.0.0.5:1@0*1", "10.0.0.50:2@0*1"};
     QTest::newRow("the same address on two interfaces is two units")
         << QList{unit("10.0.9.9", 1, 3), unit("10.0.9.9", 1, 4), unit("10.0.9.9", 2, 3)}
-        << QStringList{"10.0.9.9:1@3", "10.0.9.9:1@4"};
+        << QStringList{"10.0.9.9:1@3*2", "10.0.9.9:1@4*1"};
 }
 
 void TestUnitList::eachUnitOnce()
@@ -49,10 +49,11 @@ void TestUnitList::eachUnitOnce()
         list.add(answer);
     for (std::size_t row = 0; row < list.size(); ++row) {
         const ListedUnit &each = list.at(row);
-        listed << QStringLiteral("%1:%2@%3")
+        listed << QStringLiteral("%1:%2@%3*%4")
                       .arg(QString::fromStdString(each.address.text()))
                       .arg(each.sourcePort)
-                      .arg(each.interfaceIndex);
+                      .arg(each.interfaceIndex)
+                      .arg(each.answerCount);
     }
     QTEST(listed, "listed");
 }
@@ -66,6 +67,7 @@ void TestUnitList::clearedListStartsOver()
     QVERIFY(list.empty());
     QVERIFY(list.add(unit("10.0.0.5", 2)));
     QCOMPARE(list.at(0).sourcePort, 2);
+    QCOMPARE(list.at(0).answerCount, 1u);
 }
 
 void TestUnitList::aFullListCountsWhatItTurnsAway()

@@ -1,0 +1,112 @@
+// The reader of many units against simulated units in the private network:
+// every unit read at once, answers taken from the unit they belong to, a
+// shared address counted, and what did not answer asked once more.
+
+#include "SimFixture.h"
+#include "UdpPeer.h"
+#include "core/fleet/FleetReader.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace core;
+using namespace simtest;
+
+namespace {
+
+constexpr int READING_LIMIT_MS = 10000;
+constexpr int SEND_EVERY_MS = 10;
+
+// "address name answers unanswered" per unit: unanswered as item numbers.
+QStringList texts(const std::vector<FleetUnit> &units)
+{
+    QStringList list;
+    for (const FleetUnit &unit : units) {
+        QStringList missing;
+        for (const SettingItem item : unit.unanswered())
+            missing << QString::number(int(item));
+        list << QStringLiteral("%1 %2 %3 [%4]")
+                    .arg(QString::fromStdString(unit.address.text()), QString::fromLatin1(unit.name))
+                    .arg(unit.discoveryAnswers)
+                    .arg(missing.join(u','));
+    }
+    return list;
+}
+
+std::size_t discoveryAnswers(const UnitList &list)
+{
+    std::size_t count = 0;
+    for (std::size_t row = 0; row < list.size(); ++row)
+        count += list.at(row).answerCount;
+    return count;
+}
+
+} // namespace
+
+class TestFleetReader final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryUnit_data();
+    void readsEveryUnit();
+};
+
+void TestFleetReader::readsEveryUnit_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<int>("answering"); // discovery answers
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("retries");
+
+    QTest::newRow("three units, every item")
+        << QStringList{"--units", "3"} << 3
+        << QStringList{"127.0.0.2 UNIT-1 1 []", "127.0.0.3 UNIT-2 1 []", "127.0.0.4 UNIT-3 1 []"} << 0;
+    // Items by SettingItem: 2 host name, 6 MAC, 7 NTP server.
+    QTest::newRow("items without answer, each asked once more")
+        << QStringList{"--units",      "3",     "--unanswered", "2:ntp-server",
+                       "--unanswered", "3:mac", "--unanswered", "3:hostname"}
+        << 3 << QStringList{"127.0.0.2 UNIT-1 1 []", "127.0.0.3 UNIT-2 1 [7]", "127.0.0.4 UNIT-3 1 [2,6]"} << 3;
+    QTest::newRow("two units at one address: one reading, two answers counted")
+        << QStringList{"--units", "3", "--at", "3:127.0.0.2"} << 3
+        << QStringList{"127.0.0.2 UNIT-1 2 []", "127.0.0.3 UNIT-2 1 []"} << 0;
+}
+
+void TestFleetReader::readsEveryUnit()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(int, answering);
+    QFETCH(QStringList, expected);
+    QFETCH(int, retries);
+    SimProcess sim;
+    QVERIFY(sim.start(simulator));
+    UnitSession session;
+    session.openDeliveries();
+    session.discoverUnits();
+    QTRY_COMPARE(discoveryAnswers(session.unitList()), std::size_t(answering));
+
+    FleetReader reader(session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    // Another sender answers all the while, as a unit that is not asked.
+    const UdpPeer stranger("127.0.0.50");
+    const std::vector<std::uint8_t> falseAnswer{0x7B, 0x0C, 0x7D, 0x0A, 0x09, 0x09, 0x09};
+    reader.start();
+    QVERIFY(reader.isRunning());
+    const QDeadlineTimer deadline(READING_LIMIT_MS);
+    while (finished.isEmpty() && !deadline.hasExpired()) {
+        stranger.sendTo("127.0.0.1", LISTEN_PORT, falseAnswer);
+        finished.wait(SEND_EVERY_MS);
+    }
+    QCOMPARE(finished.size(), 1);
+
+    QCOMPARE(texts(reader.units()), expected);
+    QCOMPARE(reader.retries(), std::size_t(retries));
+    QVERIFY(!session.settingsOpen());
+    for (const FleetUnit &unit : reader.units())
+        if (unit.answer(SettingItem::Ip))
+            QCOMPARE(unit.settings().ip, unit.address.octets());
+}
+
+QTEST_GUILESS_MAIN(TestFleetReader)
+#include "tst_fleetreader.moc"
