@@ -5,8 +5,8 @@
 // horizontally, nothing editable. What Qt's view does differently is put back
 // here: Tab leaves the table, typing a letter moves nothing, the right button
 // leaves the current cell alone and opens a menu on its release, Ctrl+C and
-// Return are the window's to handle, and the keyboard focus always shows a
-// current cell.
+// Return are the window's to handle, Home and End go to the first and last
+// row, and focus moved into the table shows a current cell.
 
 #include <QModelIndex>
 #include <QPoint>
@@ -33,7 +33,7 @@ public:
     bool selectsNothing() const;
     // Leaves no selected and no current cell.
     void selectNothing();
-    // Shows the last row at the next pass of the event loop, once for any
+    // Scrolls to the end at the next pass of the event loop, once for any
     // number of calls: laying out after rows were added walks every row.
     void followEnd();
 
