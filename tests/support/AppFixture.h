@@ -42,8 +42,8 @@ struct AppFixture {
         ui::setErrorBoxPresenter({});
     }
 
-    // The log takes in appended rows at the next pass of the event loop;
-    // this takes them in now.
+    // The log takes in appended rows a little later, all at once; this
+    // takes them in now.
     void showLoggedRows() const { mainWindow->eventLogModel->showAppendedRows(); }
     QStringList logRow(int row) const
     {

@@ -21,6 +21,9 @@ EventLogModel::EventLogModel(const core::EventLog &log, QChar timeSeparator, QOb
     , m_log(log)
     , m_timeSeparator(timeSeparator)
 {
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(SHOW_INTERVAL);
+    connect(&m_showTimer, &QTimer::timeout, this, &EventLogModel::showAppendedRows);
 }
 
 int EventLogModel::rowCount(const QModelIndex &parent) const
@@ -56,15 +59,13 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
 
 void EventLogModel::rowAppended()
 {
-    if (m_showPending)
-        return;
-    m_showPending = true;
-    QMetaObject::invokeMethod(this, &EventLogModel::showAppendedRows, Qt::QueuedConnection);
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
 }
 
 void EventLogModel::showAppendedRows()
 {
-    m_showPending = false;
+    m_showTimer.stop();
     const int rows = tableRows(m_log.size());
     if (rows <= m_shownRows)
         return;

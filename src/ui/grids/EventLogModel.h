@@ -2,15 +2,17 @@
 // The core's event log as a table: time, sender, port and message of each
 // row, then one empty row. The texts are made from the log's 32-byte rows
 // only for the cells asked for (those painted), and new rows are taken in
-// once per pass of the event loop, however many arrived in it: a view walks
-// every row after each insertion it lays out, which at a million rows costs
-// more than handling a datagram.
+// at most once a screen refresh, however many arrived meanwhile: a view
+// walks every row after each insertion it lays out and paints, which at a
+// million rows costs as much as handling a thousand datagrams.
 
 #include "core/log/LogColumns.h"
 
 #include <QAbstractTableModel>
 #include <QChar>
+#include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 
 namespace core {
@@ -24,6 +26,8 @@ class EventLogModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds SHOW_INTERVAL{16};
+
     enum Column {
         TIME = int(core::LogColumn::Time),
         SENDER = int(core::LogColumn::Sender),
@@ -40,8 +44,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The log has grown: the new rows show at the next pass of the event
-    // loop, together with every other row appended meanwhile.
+    // The log has grown: the new rows show within SHOW_INTERVAL, together
+    // with every other row appended meanwhile.
     void rowAppended();
     // Takes in at once the rows the log holds and the table does not show yet.
     void showAppendedRows();
@@ -61,7 +65,7 @@ private:
     const core::EventLog &m_log;
     QChar m_timeSeparator;
     int m_shownRows = 0;
-    bool m_showPending = false;
+    QTimer m_showTimer;
 };
 
 } // namespace ui

@@ -1,6 +1,6 @@
 // The unit list's and the event log's tables over the core's lists, checked
-// by Qt's model tester through every change: rows appended (the log's only at
-// the next pass of the event loop), the front of the log discarded, both
+// by Qt's model tester through every change: rows appended (the log's a
+// little later, all at once), the front of the log discarded, both
 // emptied, and the empty row that always ends them.
 
 #include "core/log/EventLog.h"
@@ -64,7 +64,7 @@ class TestGridModels : public QObject
 private Q_SLOTS:
     void logChanges_data();
     void logChanges();
-    void logRowsArriveOncePerPass();
+    void appendedRowsArriveTogether();
     void unitListChanges();
     void headersNameTheColumns();
 };
@@ -113,7 +113,7 @@ void TestGridModels::logChanges()
     QVERIFY(!model.holdsLogRow(model.rowCount() - 1));
 }
 
-void TestGridModels::logRowsArriveOncePerPass()
+void TestGridModels::appendedRowsArriveTogether()
 {
     LogSteps fixture;
     EventLogModel model(fixture.log, u':');
