@@ -24,8 +24,8 @@ constexpr int PORT_LIMIT = 5;     // 65535
 constexpr int LOG_TIME_LIMIT = 8; // hh:nn:ss
 constexpr int MAC_TEXT_SIZE = 17;
 
-using EventLogTexts = ui::EventLogModel;
-using UnitListTexts = ui::UnitListModel;
+using ui::EventLogModel;
+using ui::UnitListModel;
 
 bool isDecimal(const QString &text, int maxDigits, int maxValue)
 {
@@ -109,13 +109,13 @@ Violation unitListViolation(const ui::MainWindow &mainWindow)
         return violation;
     QSet<QString> listed;
     for (int row = 0; row < grid.rowCount() - 1; ++row) {
-        const QString ip = grid.cell(UnitListTexts::ADDRESS, row);
+        const QString ip = grid.cell(UnitListModel::ADDRESS, row);
         if (!isDottedQuad(ip))
-            return cellName("unitList", UnitListTexts::ADDRESS, row, ip);
+            return cellName("unitList", UnitListModel::ADDRESS, row, ip);
         if (listed.contains(ip))
             return QStringLiteral("unitList lists %1 twice").arg(ip);
         listed.insert(ip);
-        for (const int col : {UnitListTexts::SOURCE_PORT, UnitListTexts::LOCAL_PORT})
+        for (const int col : {UnitListModel::SOURCE_PORT, UnitListModel::LOCAL_PORT})
             if (!isPort(grid.cell(col, row)))
                 return cellName("unitList", col, row, grid.cell(col, row));
     }
@@ -128,17 +128,17 @@ Violation logViolation(const ui::MainWindow &mainWindow)
     if (auto violation = shapeViolation("eventLog", grid))
         return violation;
     for (int row = 0; row < grid.rowCount() - 1; ++row) {
-        std::array<QString, EventLogTexts::COLUMN_COUNT> cells;
-        for (int col = 0; col < EventLogTexts::COLUMN_COUNT; ++col)
+        std::array<QString, EventLogModel::COLUMN_COUNT> cells;
+        for (int col = 0; col < EventLogModel::COLUMN_COUNT; ++col)
             cells[std::size_t(col)] = grid.cell(col, row);
-        if (cells[EventLogTexts::TIME].size() > LOG_TIME_LIMIT)
-            return cellName("eventLog", EventLogTexts::TIME, row, cells[EventLogTexts::TIME]);
-        if (!isDottedQuad(cells[EventLogTexts::SENDER]))
-            return cellName("eventLog", EventLogTexts::SENDER, row, cells[EventLogTexts::SENDER]);
-        if (!isPort(cells[EventLogTexts::PORT]))
-            return cellName("eventLog", EventLogTexts::PORT, row, cells[EventLogTexts::PORT]);
-        if (cells[EventLogTexts::MESSAGE].size() > int(core::UNIT_NAME_LIMIT))
-            return cellName("eventLog", EventLogTexts::MESSAGE, row, cells[EventLogTexts::MESSAGE]);
+        if (cells[EventLogModel::TIME].size() > LOG_TIME_LIMIT)
+            return cellName("eventLog", EventLogModel::TIME, row, cells[EventLogModel::TIME]);
+        if (!isDottedQuad(cells[EventLogModel::SENDER]))
+            return cellName("eventLog", EventLogModel::SENDER, row, cells[EventLogModel::SENDER]);
+        if (!isPort(cells[EventLogModel::PORT]))
+            return cellName("eventLog", EventLogModel::PORT, row, cells[EventLogModel::PORT]);
+        if (cells[EventLogModel::MESSAGE].size() > int(core::UNIT_NAME_LIMIT))
+            return cellName("eventLog", EventLogModel::MESSAGE, row, cells[EventLogModel::MESSAGE]);
     }
     return std::nullopt;
 }
