@@ -1,12 +1,13 @@
 #include "WindowInvariants.h"
 
 #include "core/message/UnitMessage.h"
-#include "ui/ListTexts.h"
 #include "ui/MainWindow.h"
 #include "ui/UnitSettingsDialog.h"
+#include "ui/grids/EventLogModel.h"
+#include "ui/grids/GridView.h"
+#include "ui/grids/UnitListModel.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
-#include "ui/widgets/TextGrid.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,8 +24,8 @@ constexpr int PORT_LIMIT = 5;     // 65535
 constexpr int LOG_TIME_LIMIT = 8; // hh:nn:ss
 constexpr int MAC_TEXT_SIZE = 17;
 
-using ui::EventLogTexts;
-using ui::UnitListTexts;
+using ui::EventLogModel;
+using ui::UnitListModel;
 
 bool isDecimal(const QString &text, int maxDigits, int maxValue)
 {
@@ -60,13 +61,11 @@ QString cellName(const char *grid, int col, int row, const QString &text)
 }
 
 // Rows 0 to n-2 filled (their first column never empty), row n-1 empty.
-Violation shapeViolation(const char *name, const ui::TextGrid &grid)
+Violation shapeViolation(const char *name, const ui::GridView &grid)
 {
     const int rows = grid.rowCount();
     if (rows < 1)
         return QStringLiteral("%1 has %2 rows").arg(QLatin1String(name)).arg(rows);
-    if (grid.fixedRowCount() != 0)
-        return QStringLiteral("%1 has %2 fixed rows").arg(QLatin1String(name)).arg(grid.fixedRowCount());
     for (int col = 0; col < grid.columnCount(); ++col)
         if (!grid.cell(col, rows - 1).isEmpty())
             return QStringLiteral("%1 trailing row not empty: ").arg(QLatin1String(name))
@@ -80,7 +79,7 @@ Violation shapeViolation(const char *name, const ui::TextGrid &grid)
     return std::nullopt;
 }
 
-QString rowText(const ui::TextGrid &grid, int row)
+QString rowText(const ui::GridView &grid, int row)
 {
     QStringList texts;
     for (int col = 0; col < grid.columnCount(); ++col)
@@ -105,18 +104,18 @@ QString dialogText(const ui::UnitSettingsDialog &dialog)
 
 Violation unitListViolation(const ui::MainWindow &mainWindow)
 {
-    const ui::TextGrid &grid = *mainWindow.unitList;
+    const ui::GridView &grid = *mainWindow.unitList;
     if (auto violation = shapeViolation("unitList", grid))
         return violation;
     QSet<QString> listed;
     for (int row = 0; row < grid.rowCount() - 1; ++row) {
-        const QString ip = grid.cell(UnitListTexts::ADDRESS, row);
+        const QString ip = grid.cell(UnitListModel::ADDRESS, row);
         if (!isDottedQuad(ip))
-            return cellName("unitList", UnitListTexts::ADDRESS, row, ip);
+            return cellName("unitList", UnitListModel::ADDRESS, row, ip);
         if (listed.contains(ip))
             return QStringLiteral("unitList lists %1 twice").arg(ip);
         listed.insert(ip);
-        for (const int col : {UnitListTexts::SOURCE_PORT, UnitListTexts::LOCAL_PORT})
+        for (const int col : {UnitListModel::SOURCE_PORT, UnitListModel::LOCAL_PORT})
             if (!isPort(grid.cell(col, row)))
                 return cellName("unitList", col, row, grid.cell(col, row));
     }
@@ -125,21 +124,21 @@ Violation unitListViolation(const ui::MainWindow &mainWindow)
 
 Violation logViolation(const ui::MainWindow &mainWindow)
 {
-    const ui::TextGrid &grid = *mainWindow.eventLog;
+    const ui::GridView &grid = *mainWindow.eventLog;
     if (auto violation = shapeViolation("eventLog", grid))
         return violation;
     for (int row = 0; row < grid.rowCount() - 1; ++row) {
-        std::array<QString, EventLogTexts::COLUMN_COUNT> cells;
-        for (int col = 0; col < EventLogTexts::COLUMN_COUNT; ++col)
+        std::array<QString, EventLogModel::COLUMN_COUNT> cells;
+        for (int col = 0; col < EventLogModel::COLUMN_COUNT; ++col)
             cells[std::size_t(col)] = grid.cell(col, row);
-        if (cells[EventLogTexts::TIME].size() > LOG_TIME_LIMIT)
-            return cellName("eventLog", EventLogTexts::TIME, row, cells[EventLogTexts::TIME]);
-        if (!isDottedQuad(cells[EventLogTexts::SENDER]))
-            return cellName("eventLog", EventLogTexts::SENDER, row, cells[EventLogTexts::SENDER]);
-        if (!isPort(cells[EventLogTexts::PORT]))
-            return cellName("eventLog", EventLogTexts::PORT, row, cells[EventLogTexts::PORT]);
-        if (cells[EventLogTexts::MESSAGE].size() > int(core::UNIT_NAME_LIMIT))
-            return cellName("eventLog", EventLogTexts::MESSAGE, row, cells[EventLogTexts::MESSAGE]);
+        if (cells[EventLogModel::TIME].size() > LOG_TIME_LIMIT)
+            return cellName("eventLog", EventLogModel::TIME, row, cells[EventLogModel::TIME]);
+        if (!isDottedQuad(cells[EventLogModel::SENDER]))
+            return cellName("eventLog", EventLogModel::SENDER, row, cells[EventLogModel::SENDER]);
+        if (!isPort(cells[EventLogModel::PORT]))
+            return cellName("eventLog", EventLogModel::PORT, row, cells[EventLogModel::PORT]);
+        if (cells[EventLogModel::MESSAGE].size() > int(core::UNIT_NAME_LIMIT))
+            return cellName("eventLog", EventLogModel::MESSAGE, row, cells[EventLogModel::MESSAGE]);
     }
     return std::nullopt;
 }
@@ -162,8 +161,11 @@ Violation dialogViolation(const ui::UnitSettingsDialog &dialog)
 
 Snapshot Snapshot::of(const ui::MainWindow &mainWindow, const ui::UnitSettingsDialog &dialog)
 {
-    const ui::TextGrid &log = *mainWindow.eventLog;
-    const ui::TextGrid &units = *mainWindow.unitList;
+    // The log shows appended rows a little later, all at once: the
+    // snapshot takes them in now, as the window will.
+    mainWindow.eventLogModel->showAppendedRows();
+    const ui::GridView &log = *mainWindow.eventLog;
+    const ui::GridView &units = *mainWindow.unitList;
     return {log.rowCount(), units.rowCount(), rowText(log, log.rowCount() - 2), rowText(units, units.rowCount() - 2),
             dialogText(dialog)};
 }

@@ -16,7 +16,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 #include "ui/UnitSettingsDialog.h"
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/GridView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "ClickProbe.h"
 
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/GridView.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -19,7 +19,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point from, std::chrono
 
 } // namespace
 
-ClickProbe::ClickProbe(ui::TextGrid &grid, std::chrono::milliseconds interval)
+ClickProbe::ClickProbe(ui::GridView &grid, std::chrono::milliseconds interval)
     : m_grid(grid)
     , m_interval(interval)
     , m_at(CLICK_AT)
@@ -29,7 +29,7 @@ ClickProbe::ClickProbe(ui::TextGrid &grid, std::chrono::milliseconds interval)
     , m_device(QPointingDevice::primaryPointingDevice())
 {
     // Connected after the window's own handler, so this runs once it is done.
-    connect(&grid, &ui::TextGrid::mouseReleased, this, [this] {
+    connect(&grid, &ui::GridView::mouseReleased, this, [this] {
         const auto now = Clock::now();
         const std::lock_guard lock(m_lock);
         if (m_handledMs.size() < m_postedAt.size())

@@ -15,7 +15,7 @@
 
 class QPointingDevice;
 namespace ui {
-class TextGrid;
+class GridView;
 }
 
 namespace flood {
@@ -23,7 +23,7 @@ namespace flood {
 class ClickProbe final : public QObject
 {
 public:
-    ClickProbe(ui::TextGrid &grid, std::chrono::milliseconds interval);
+    ClickProbe(ui::GridView &grid, std::chrono::milliseconds interval);
     ~ClickProbe() override;
 
     void start();
@@ -38,7 +38,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void postClicks();
 
-    ui::TextGrid &m_grid;
+    ui::GridView &m_grid;
     const std::chrono::milliseconds m_interval;
     QPointF m_at, m_global;
     const QPointingDevice *m_device;

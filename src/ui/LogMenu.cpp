@@ -6,17 +6,20 @@
 #include "core/net/DroppedDatagrams.h"
 #include "ui/ErrorBox.h"
 #include "ui/SavePathPrompt.h"
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/GridView.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTimeZone>
 
+#include <set>
 #include <stdexcept>
 
 namespace ui {
@@ -38,7 +41,7 @@ QAction *addAction(QMenu *menu, const char *name, const QString &text)
 
 } // namespace
 
-LogMenu::LogMenu(TextGrid &grid, const core::EventLog &log, QChar timeSeparator, DroppedCount droppedCount)
+LogMenu::LogMenu(GridView &grid, const core::EventLog &log, QChar timeSeparator, DroppedCount droppedCount)
     : QObject(&grid)
     , m_grid(grid)
     , m_log(log)
@@ -57,26 +60,29 @@ LogMenu::LogMenu(TextGrid &grid, const core::EventLog &log, QChar timeSeparator,
     discardedAction->setEnabled(false);
     showCounts();
 
-    // Ctrl+C copies what "Copy all" copies, but only while the log has the
-    // focus: elsewhere it is the edits' own copy.
+    // The menu names Ctrl+C beside "Copy all"; the key itself reaches the
+    // grid, which asks for a copy of the selection (all without one).
     copyAllAction->setShortcut(QKeySequence::Copy);
     copyAllAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grid.addAction(copyAllAction);
+    connect(&grid, &GridView::copyRequested, this, [this] { runHandler([this] { copySelection(); }); });
 
     connect(copyRowAction, &QAction::triggered, this, [this] { runHandler([this] { copyRow(); }); });
     connect(copyAllAction, &QAction::triggered, this, [this] { runHandler([this] { copyAll(); }); });
     connect(saveCsvAction, &QAction::triggered, this, [this] { runHandler([this] { saveCsv(); }); });
-    connect(&grid, &TextGrid::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
+    connect(&grid, &GridView::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
 }
 
 void LogMenu::popup(QPoint at)
 {
     // The row at the pointer's height: the strip right of the last column
     // belongs to the row as well.
-    const int row = m_grid.cellAt(QPoint(0, at.y())).row;
+    const int row = m_grid.rowAt(at.y());
     const bool onRow = row >= 0 && std::size_t(row) < m_log.size();
-    m_rowText = onRow ? core::tabSeparatedRow(m_log.at(std::size_t(row)), m_timeSeparator) : QString();
-    copyRowAction->setEnabled(onRow);
+    m_rowText = selectedRowsText();
+    if (m_rowText.isEmpty() && onRow)
+        m_rowText = core::tabSeparatedRow(m_log.at(std::size_t(row)), m_timeSeparator);
+    copyRowAction->setEnabled(!m_rowText.isEmpty());
     showCounts();
     menu->popup(m_grid.viewport()->mapToGlobal(at));
 }
@@ -104,6 +110,36 @@ void LogMenu::copyRow()
 void LogMenu::copyAll()
 {
     QGuiApplication::clipboard()->setText(core::tabSeparatedLog(m_log, m_timeSeparator));
+}
+
+void LogMenu::copySelection()
+{
+    const QString selected = selectedRowsText();
+    if (selected.isEmpty())
+        copyAll();
+    else
+        QGuiApplication::clipboard()->setText(selected);
+}
+
+QString LogMenu::selectedRowsText() const
+{
+    const QItemSelectionModel *selection = m_grid.selectionModel();
+    if (!selection)
+        return {};
+    // Rows in order, each once, however the cells were selected; like "Copy
+    // all", at most COPY_ROW_LIMIT of them, taken from the last selected
+    // range backwards (Ctrl+A on a full log would otherwise make one string
+    // of millions of rows).
+    std::set<std::size_t> rows;
+    const QItemSelection ranges = selection->selection();
+    for (auto range = ranges.crbegin(); range != ranges.crend(); ++range)
+        for (int row = range->bottom(); row >= range->top() && rows.size() < core::COPY_ROW_LIMIT; --row)
+            if (row >= 0 && std::size_t(row) < m_log.size())
+                rows.insert(std::size_t(row));
+    QStringList lines;
+    for (const std::size_t row : rows)
+        lines << core::tabSeparatedRow(m_log.at(row), m_timeSeparator);
+    return lines.join(u'\n');
 }
 
 void LogMenu::saveCsv()

@@ -8,11 +8,13 @@
 #include "ui/UnitListMenu.h"
 #include "ui/UnitSettingsDialog.h"
 #include "ui/WindowPlacementStore.h"
+#include "ui/grids/CellDelegate.h"
+#include "ui/grids/EventLogModel.h"
+#include "ui/grids/GridView.h"
+#include "ui/grids/UnitListModel.h"
 #include "ui/widgets/Anchors.h"
-#include "ui/widgets/Canvas.h"
 #include "ui/widgets/DesignFont.h"
 #include "ui/widgets/PushButton.h"
-#include "ui/widgets/TextGrid.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,19 +37,25 @@ const QColor LOG_TIME_COLOUR(128, 128, 128);
 const QColor LOG_SENDER_COLOUR(128, 0, 0);
 const QColor LOG_MESSAGE_COLOUR(0, 0, 255);
 
-TextGrid *makeGrid(QWidget *parent, const char *name, QRect geometry, std::initializer_list<int> widths,
-                   const GridTexts &texts)
+const std::vector<ColumnLook> UNIT_COLUMN_LOOKS(UnitListModel::COLUMN_COUNT, {TextAlignment::Centre, QColor()});
+const std::vector<ColumnLook> LOG_COLUMN_LOOKS{{TextAlignment::Left, LOG_TIME_COLOUR},
+                                               {TextAlignment::Left, LOG_SENDER_COLOUR},
+                                               {TextAlignment::Centre, LOG_SENDER_COLOUR},
+                                               {TextAlignment::Left, LOG_MESSAGE_COLOUR}};
+
+GridView *makeGrid(QWidget *parent, const char *name, const QString &accessibleName, QRect geometry,
+                   std::initializer_list<int> widths, QAbstractItemModel *model, std::vector<ColumnLook> looks)
 {
-    // Designed with two rows, the first fixed; the show step makes that one
-    // ordinary empty row.
-    auto *grid = new TextGrid(int(widths.size()), 2, 1, parent);
+    auto *grid = new GridView(parent);
     grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(accessibleName);
     grid->setGeometry(geometry);
     grid->setFont(designFont("Verdana", 11));
+    grid->setItemDelegate(new CellDelegate(std::move(looks), grid));
+    grid->setModel(model);
     int col = 0;
     for (const int width : widths)
         grid->setColumnWidth(col++, width);
-    grid->setTexts(&texts);
     return grid;
 }
 
@@ -56,8 +64,6 @@ TextGrid *makeGrid(QWidget *parent, const char *name, QRect geometry, std::initi
 MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_unitTexts(session.unitList())
-    , m_logTexts(session.eventLog(), core::localeTimeSeparator())
 {
     createControls();
     placementStore = new WindowPlacementStore(this, PLACEMENT_KEY);
@@ -72,11 +78,13 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     connect(&m_session, &core::UnitSession::unitListed, this,
             [this](std::size_t row) { runHandler([&] { showListedUnit(row); }); });
     connect(&m_session, &core::UnitSession::unitListCleared, this,
-            [this] { runHandler([this] { unitList->setRowCount(1); }); });
+            [this] { runHandler([this] { unitListModel->listCleared(); }); });
     connect(&m_session, &core::UnitSession::logRowAppended, this,
-            [this](std::size_t row) { runHandler([&] { showLogRow(row); }); });
+            [this] { runHandler([this] { eventLogModel->rowAppended(); }); });
     connect(&m_session, &core::UnitSession::eventLogCleared, this,
-            [this] { runHandler([this] { eventLog->setRowCount(1); }); });
+            [this] { runHandler([this] { eventLogModel->logCleared(); }); });
+    connect(eventLogModel, &EventLogModel::appendedRowsShown, this,
+            [this] { runHandler([this] { showAppendedLogRows(); }); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -102,8 +110,12 @@ void MainWindow::createControls()
     setupUnitButton = makePushButton(this, "setupUnitButton", QStringLiteral("Setup Unit"), {127, 2, 106, 47});
     setupUnitButton->setEnabled(false);
     clearLogButton = makePushButton(this, "clearLogButton", QStringLiteral("clear Log"), {620, 48, 80, 21});
-    unitList = makeGrid(this, "unitList", {8, 72, 273, 233}, {132, 58, 58}, m_unitTexts);
-    eventLog = makeGrid(this, "eventLog", {288, 72, 411, 233}, {57, 85, 53, 195}, m_logTexts);
+    unitListModel = new UnitListModel(m_session.unitList(), this);
+    eventLogModel = new EventLogModel(m_session.eventLog(), core::localeTimeSeparator(), this);
+    unitList = makeGrid(this, "unitList", QStringLiteral("Units"), {8, 72, 273, 233}, {132, 58, 58}, unitListModel,
+                        UNIT_COLUMN_LOOKS);
+    eventLog = makeGrid(this, "eventLog", QStringLiteral("Event log"), {288, 72, 411, 233}, {57, 85, 53, 195},
+                        eventLogModel, LOG_COLUMN_LOOKS);
     QPalette logPalette = eventLog->palette();
     logPalette.setColor(QPalette::Base, LOG_BACKGROUND_COLOUR);
     logPalette.setColor(QPalette::Text, LOG_TEXT_COLOUR);
@@ -122,16 +134,6 @@ void MainWindow::createControls()
     m_anchors->anchor(unitList, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     m_anchors->anchor(eventLog, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
-    // Both painters draw every cell whole.
-    unitList->setDefaultDrawing(false);
-    eventLog->setDefaultDrawing(false);
-    unitList->setCellPainter([this](TextGrid &grid, int col, int row, const QRect &rect, CellStates) {
-        paintUnitCell(grid, col, row, rect);
-    });
-    eventLog->setCellPainter([this](TextGrid &grid, int col, int row, const QRect &rect, CellStates) {
-        paintLogCell(grid, col, row, rect);
-    });
-
     setTabOrder(unitList, broadcastButton);
     setTabOrder(broadcastButton, clearLogButton);
     setTabOrder(clearLogButton, eventLog);
@@ -140,8 +142,11 @@ void MainWindow::createControls()
     connect(broadcastButton, &QPushButton::clicked, this, [this] { runHandler([this] { discoverUnits(); }); });
     connect(clearLogButton, &QPushButton::clicked, this, [this] { runHandler([this] { clearLog(); }); });
     connect(setupUnitButton, &QPushButton::clicked, this, [this] { runHandler([this] { openSettings(); }); });
-    connect(unitList, &TextGrid::mouseReleased, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint at) { runHandler([&] { pickUnit(at); }); });
+    connect(unitList, &GridView::mouseReleased, this,
+            [this](Qt::MouseButton, QPoint at) { runHandler([&] { pickUnit(at); }); });
+    connect(unitList, &GridView::currentMovedByKey, this,
+            [this](const QModelIndex &current) { runHandler([&] { pickUnitRow(current.row()); }); });
+    connect(unitList, &GridView::returnPressed, this, &MainWindow::setupPickedUnit);
 }
 
 QLabel *MainWindow::makeCaptionLabel(const char *name, const QString &text, int left, int top)
@@ -172,33 +177,32 @@ void MainWindow::resetOnShow()
     m_session.ensureListening();
     m_session.clearUnitList();
     m_session.clearEventLog();
-    eventLog->setSelection(NO_SELECTION);
-    unitList->setSelection(NO_SELECTION);
+    eventLog->selectNothing();
+    unitList->selectNothing();
 }
 
 void MainWindow::fitMessageColumn()
 {
-    eventLog->setColumnWidth(EventLogTexts::MESSAGE, eventLog->width() - eventLog->columnWidth(EventLogTexts::TIME)
-                                                         - eventLog->columnWidth(EventLogTexts::SENDER)
-                                                         - eventLog->columnWidth(EventLogTexts::PORT)
+    eventLog->setColumnWidth(EventLogModel::MESSAGE, eventLog->width() - eventLog->columnWidth(EventLogModel::TIME)
+                                                         - eventLog->columnWidth(EventLogModel::SENDER)
+                                                         - eventLog->columnWidth(EventLogModel::PORT)
                                                          - LOG_MESSAGE_MARGIN);
 }
 
 void MainWindow::showListedUnit(std::size_t row)
 {
-    unitList->setRowCount(int(row) + 2);
-    unitList->setSelection(NO_SELECTION);
+    unitListModel->unitListed(row);
+    unitList->selectNothing();
 }
 
-void MainWindow::showLogRow(std::size_t row)
+void MainWindow::showAppendedLogRows()
 {
-    eventLog->setRowCount(int(row) + 2);
-    // The newest row stays in sight: once the rows no longer fit the grid's
-    // height, the view follows the end.
-    const int visibleRows = eventLog->height() / eventLog->rowHeight();
-    if (eventLog->rowCount() > visibleRows)
-        eventLog->setTopRow(eventLog->rowCount() - visibleRows);
-    eventLog->setSelection(NO_SELECTION);
+    // The newest row stays in sight.
+    eventLog->followEnd();
+    // While the user works in the log, what is selected there stays: a busy
+    // network would otherwise take it away before it is copied.
+    if (!eventLog->hasFocus())
+        eventLog->selectNothing();
 }
 
 void MainWindow::clearLog()
@@ -214,46 +218,33 @@ void MainWindow::discoverUnits()
 
 void MainWindow::pickUnit(QPoint at)
 {
-    const GridCell cell = unitList->cellAt(at);
-    if (cell.row < 0 || unitList->cell(cell.column, cell.row).isEmpty())
+    const QModelIndex cell = unitList->indexAt(at);
+    if (cell.isValid())
+        pickUnitRow(cell.row());
+}
+
+void MainWindow::pickUnitRow(int row)
+{
+    if (!unitListModel->holdsUnit(row) || std::size_t(row) >= m_session.unitList().size())
         return;
-    const core::ListedUnit &unit = m_session.unitList().at(std::size_t(cell.row));
-    settingsDialog().setTarget(unit);
+    settingsDialog().setTarget(m_session.unitList().at(std::size_t(row)));
     setupUnitButton->setEnabled(true);
+}
+
+void MainWindow::setupPickedUnit()
+{
+    if (!setupUnitButton->isEnabled())
+        return;
+    // After the key's handling has ended: the dialog runs an event loop of
+    // its own.
+    QMetaObject::invokeMethod(
+        this, [this] { runHandler([this] { openSettings(); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::openSettings()
 {
     settingsDialog().exec();
     m_session.ensureListening();
-}
-
-void MainWindow::drawCellText(Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text)
-{
-    const int right = rect.left() + rect.width();
-    // Measuring lays the text out once more: only centring needs the width.
-    const int width = alignment == TextAlignment::Left ? 0 : canvas.textWidth(text);
-    const int x = cellTextX(rect.left(), right, width, alignment);
-    canvas.drawClippedText(rect, x, cellTextY(rect.top()), text);
-}
-
-void MainWindow::paintUnitCell(TextGrid &grid, int col, int row, const QRect &rect)
-{
-    drawCellText(grid.canvas(), rect, TextAlignment::Centre, grid.cell(col, row));
-}
-
-void MainWindow::paintLogCell(TextGrid &grid, int col, int row, const QRect &rect)
-{
-    Canvas &canvas = grid.canvas();
-    canvas.fontColor = col == EventLogTexts::TIME      ? LOG_TIME_COLOUR
-                       : col == EventLogTexts::MESSAGE ? LOG_MESSAGE_COLOUR
-                                                       : LOG_SENDER_COLOUR;
-    canvas.font.setBold(false);
-    canvas.font.setItalic(false);
-    canvas.font.setUnderline(false);
-    canvas.font.setStrikeOut(false);
-    drawCellText(canvas, rect, col == EventLogTexts::PORT ? TextAlignment::Centre : TextAlignment::Left,
-                 grid.cell(col, row));
 }
 
 } // namespace ui

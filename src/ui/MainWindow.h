@@ -3,10 +3,9 @@
 // three buttons above them. It shows what the session holds and passes the
 // user's clicks to it; the settings dialog it owns does the rest.
 
-#include "ui/ListTexts.h"
-#include "ui/widgets/CellText.h"
-
 #include <QWidget>
+
+#include <cstddef>
 
 class QLabel;
 class QPushButton;
@@ -18,10 +17,11 @@ class UnitSession;
 namespace ui {
 
 class Anchors;
-class Canvas;
+class EventLogModel;
+class GridView;
 class LogMenu;
-class TextGrid;
 class UnitListMenu;
+class UnitListModel;
 class UnitSettingsDialog;
 class WindowPlacementStore;
 
@@ -51,20 +51,18 @@ public:
     // A click on the unit list, with either button: a listed unit becomes
     // the settings' target.
     void pickUnit(QPoint at);
+    // The same for a row, as the keys that move the current cell pick it.
+    void pickUnitRow(int row);
     // "Setup Unit": the settings dialog, modally.
     void openSettings();
-
-    // How the grids' cells are painted: each column's alignment, and in the
-    // event log its own colour.
-    void paintUnitCell(TextGrid &grid, int col, int row, const QRect &rect);
-    void paintLogCell(TextGrid &grid, int col, int row, const QRect &rect);
-    static void drawCellText(Canvas &canvas, const QRect &rect, TextAlignment alignment, const QString &text);
 
     QPushButton *broadcastButton = nullptr;
     QPushButton *setupUnitButton = nullptr;
     QPushButton *clearLogButton = nullptr;
-    TextGrid *unitList = nullptr;
-    TextGrid *eventLog = nullptr;
+    GridView *unitList = nullptr;
+    GridView *eventLog = nullptr;
+    UnitListModel *unitListModel = nullptr;
+    EventLogModel *eventLogModel = nullptr;
     UnitListMenu *unitListMenu = nullptr;
     LogMenu *logMenu = nullptr;
     WindowPlacementStore *placementStore = nullptr;
@@ -81,11 +79,11 @@ private:
     // The message column takes the width the other three leave.
     void fitMessageColumn();
     void showListedUnit(std::size_t row);
-    void showLogRow(std::size_t row);
+    void showAppendedLogRows();
+    // Return in the unit list: what "Setup Unit" does, once a unit is picked.
+    void setupPickedUnit();
 
     core::UnitSession &m_session;
-    UnitListTexts m_unitTexts;
-    EventLogTexts m_logTexts;
     UnitSettingsDialog *m_settingsDialog = nullptr;
     Anchors *m_anchors = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "core/session/UnitList.h"
 #include "core/session/UnlistedUnits.h"
 #include "ui/ErrorBox.h"
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/GridView.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 
 namespace ui {
 
-UnitListMenu::UnitListMenu(TextGrid &grid, const core::UnitList &units)
+UnitListMenu::UnitListMenu(GridView &grid, const core::UnitList &units)
     : QObject(&grid)
     , m_grid(grid)
     , m_units(units)
@@ -27,12 +27,13 @@ UnitListMenu::UnitListMenu(TextGrid &grid, const core::UnitList &units)
     unlistedAction->setEnabled(false);
     showUnlistedCount();
     connect(copyAddressAction, &QAction::triggered, this, [this] { runHandler([this] { copyAddress(); }); });
-    connect(&grid, &TextGrid::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
+    connect(&grid, &GridView::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
 }
 
 void UnitListMenu::popup(QPoint at)
 {
-    const int row = m_grid.cellAt(at).row;
+    const QModelIndex cell = m_grid.indexAt(at);
+    const int row = cell.isValid() ? cell.row() : -1;
     const bool onUnit = row >= 0 && std::size_t(row) < m_units.size();
     m_address = onUnit ? QString::fromStdString(m_units.at(std::size_t(row)).address.text()) : QString();
     copyAddressAction->setEnabled(onUnit);

@@ -17,7 +17,7 @@ class UnitList;
 
 namespace ui {
 
-class TextGrid;
+class GridView;
 
 class UnitListMenu final : public QObject
 {
@@ -25,7 +25,7 @@ class UnitListMenu final : public QObject
 
 public:
     // Opens on the grid's context-menu requests; owned by the grid.
-    UnitListMenu(TextGrid &grid, const core::UnitList &units);
+    UnitListMenu(GridView &grid, const core::UnitList &units);
 
     // For a point in the grid's viewport: "Copy address" copies the address
     // of the unit under it, or is disabled when no unit is there.
@@ -39,7 +39,7 @@ public:
 private:
     void showUnlistedCount();
 
-    TextGrid &m_grid;
+    GridView &m_grid;
     const core::UnitList &m_units;
     QAction *m_unlistedSeparator = nullptr;
     // Taken when the menu opened: a discovery may empty the list meanwhile.

@@ -48,6 +48,26 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QPoint at, const QFont &
     return label;
 }
 
+// The caption names the field for a screen reader too.
+void labelField(QLabel *caption, QWidget *field)
+{
+    caption->setBuddy(field);
+    field->setAccessibleName(caption->text());
+}
+
+// Read only, where it used to be disabled, so that it can take the focus and
+// its text be copied; it keeps the disabled look.
+void makeReadOnlyAsDisabled(QLineEdit &edit)
+{
+    edit.setReadOnly(true);
+    QPalette palette = edit.palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::WindowText,
+                                           QPalette::Button, QPalette::Dark, QPalette::PlaceholderText})
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, palette.color(QPalette::Disabled, role));
+    edit.setPalette(palette);
+}
+
 IpAddressEdit *makeAddressField(QWidget *parent, const char *name, int top)
 {
     auto *field = new IpAddressEdit(parent);
@@ -128,25 +148,31 @@ void UnitSettingsDialog::createControls()
     ntpCheck = makeCheckBox(this, "ntpCheck", QStringLiteral("NTP"), 45);
 
     const QFont fieldLabelFont = designFont("MS Sans Serif", 16, true);
-    makeLabel(this, QStringLiteral("MAC"), {8, 77}, fieldLabelFont);
+    QLabel *macCaption = makeLabel(this, QStringLiteral("MAC"), {8, 77}, fieldLabelFont);
     macEdit = new MaskedEdit(MacAddressInputMask, this);
     macEdit->setObjectName(QStringLiteral("macEdit"));
     macEdit->setGeometry(56, 77, 144, 24);
     macEdit->setFont(designFont("Verdana", 13));
-    macEdit->setEnabled(false);
+    makeReadOnlyAsDisabled(*macEdit);
     macEdit->setFlat(true);
+    labelField(macCaption, macEdit);
 
-    makeLabel(this, QStringLiteral("IP"), {8, 109}, fieldLabelFont);
+    QLabel *ipCaption = makeLabel(this, QStringLiteral("IP"), {8, 109}, fieldLabelFont);
     ipEdit = makeAddressField(this, "ipEdit", 109);
-    makeLabel(this, QStringLiteral("Mask"), {8, 133}, fieldLabelFont);
+    labelField(ipCaption, ipEdit);
+    QLabel *maskCaption = makeLabel(this, QStringLiteral("Mask"), {8, 133}, fieldLabelFont);
     netmaskEdit = makeAddressField(this, "netmaskEdit", 133);
-    makeLabel(this, QStringLiteral("GW"), {8, 157}, fieldLabelFont);
+    labelField(maskCaption, netmaskEdit);
+    QLabel *gatewayCaption = makeLabel(this, QStringLiteral("GW"), {8, 157}, fieldLabelFont);
     gatewayEdit = makeAddressField(this, "gatewayEdit", 157);
-    makeLabel(this, QStringLiteral("NTP"), {8, 181}, fieldLabelFont);
+    labelField(gatewayCaption, gatewayEdit);
+    QLabel *ntpCaption = makeLabel(this, QStringLiteral("NTP"), {8, 181}, fieldLabelFont);
     ntpServerEdit = makeAddressField(this, "ntpServerEdit", 181);
+    labelField(ntpCaption, ntpServerEdit);
 
     makeLabel(this, QStringLiteral("Name (max 12 Characters)"), {72, 209}, font());
-    makeLabel(this, QStringLiteral("Hostname"), {8, 221}, designFont("MS Sans Serif", 11, true));
+    QLabel *hostNameCaption
+        = makeLabel(this, QStringLiteral("Hostname"), {8, 221}, designFont("MS Sans Serif", 11, true));
     hostNameEdit = new QLineEdit(this);
     hostNameEdit->setObjectName(QStringLiteral("hostNameEdit"));
     hostNameEdit->setGeometry(68, 221, 128, 19);
@@ -155,6 +181,7 @@ void UnitSettingsDialog::createControls()
     hostNameEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^.{0,%1}$").arg(HOST_NAME_TYPING_LIMIT)), hostNameEdit));
     hostNameEdit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+    labelField(hostNameCaption, hostNameEdit);
 
     setTargetButton = makePushButton(this, "setTargetButton", QStringLiteral("Set Target"), {223, 5, 110, 21});
     reloadButton = makePushButton(this, "reloadButton", QStringLiteral("Reload"), {224, 32, 110, 21});

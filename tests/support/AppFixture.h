@@ -8,7 +8,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramStart.h"
 #include "ui/UnitSettingsDialog.h"
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/EventLogModel.h"
+#include "ui/grids/GridView.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -41,10 +42,17 @@ struct AppFixture {
         ui::setErrorBoxPresenter({});
     }
 
-    QStringList logRow(int row) const { return rowTexts(*mainWindow->eventLog, row); }
+    // The log takes in appended rows a little later, all at once; this
+    // takes them in now.
+    void showLoggedRows() const { mainWindow->eventLogModel->showAppendedRows(); }
+    QStringList logRow(int row) const
+    {
+        showLoggedRows();
+        return rowTexts(*mainWindow->eventLog, row);
+    }
     QStringList unitRow(int row) const { return rowTexts(*mainWindow->unitList, row); }
 
-    static QStringList rowTexts(const ui::TextGrid &grid, int row)
+    static QStringList rowTexts(const ui::GridView &grid, int row)
     {
         QStringList texts;
         for (int col = 0; col < grid.columnCount(); ++col)

@@ -1,40 +1,25 @@
 #pragma once
-// Texts for a grid made in a test: rows of cell texts held as given, so that
-// a painting test can show any text in any cell.
+// Texts for a grid in a test: any text in any cell, the model growing to
+// hold it, so that a painting test can show what the window's models never
+// would.
 
-#include "ui/widgets/TextGrid.h"
-
-#include <QList>
+#include <QStandardItemModel>
 #include <QString>
-#include <QStringList>
 
-class TableTexts final : public ui::GridTexts
+class TableTexts final : public QStandardItemModel
 {
 public:
-    TableTexts() = default;
-    explicit TableTexts(QList<QStringList> rows)
-        : m_rows(std::move(rows))
+    TableTexts(int rows, int columns)
+        : QStandardItemModel(rows, columns)
     {
     }
 
-    QString text(int column, int row) const override
-    {
-        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
-            return {};
-        return m_rows[row][column];
-    }
-
-    // Rows and columns up to the cell are added, empty, as needed.
     void setText(int column, int row, const QString &text)
     {
-        if (m_rows.size() <= row)
-            m_rows.resize(row + 1);
-        QStringList &cells = m_rows[row];
-        while (cells.size() <= column)
-            cells.append(QString());
-        cells[column] = text;
+        if (rowCount() <= row)
+            setRowCount(row + 1);
+        if (columnCount() <= column)
+            setColumnCount(column + 1);
+        setItem(row, column, new QStandardItem(text));
     }
-
-private:
-    QList<QStringList> m_rows;
 };

@@ -1,7 +1,11 @@
 #include "ui/widgets/IpAddressEdit.h"
 
+#include "ui/widgets/IpAddressAccessible.h"
 #include "ui/widgets/IpAddressPart.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -21,15 +25,20 @@ namespace {
 constexpr int SeparatorPadding = 2;
 const QString SeparatorText{OCTET_SEPARATOR};
 const QString WidestOctet = QStringLiteral("888");
+const std::array<const char *, core::OCTET_COUNT> PartNames{"first octet", "second octet", "third octet",
+                                                            "fourth octet"};
 
 } // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget *parent)
     : QWidget(parent)
 {
+    IpAddressAccessible::install();
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
         auto *part = new IpAddressPart(this);
         part->setObjectName(QStringLiteral("octet%1").arg(index));
+        part->setAccessibleName(QString::fromLatin1(PartNames[static_cast<std::size_t>(index)]));
+        part->installEventFilter(this);
         // Only the first part is a tab stop, so that Tab leaves the field;
         // focusNextPrevChild sends Shift+Tab out through it as well.
         part->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -142,6 +151,21 @@ void IpAddressEdit::enterPart(int index, Entry entry)
     case Entry::AtStart: part->setCursorPosition(0); break;
     case Entry::AtEnd: part->setCursorPosition(static_cast<int>(part->text().size())); break;
     }
+}
+
+bool IpAddressEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // The focused part would copy its own octet first. Entering a part by
+    // Tab selects all of it, so a whole octet selected counts as nothing
+    // chosen either.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        const auto *part = qobject_cast<const IpAddressPart *>(watched);
+        if (part && (!part->hasSelectedText() || part->selectedText() == part->text())) {
+            QGuiApplication::clipboard()->setText(text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool IpAddressEdit::focusNextPrevChild(bool next)

@@ -2,7 +2,10 @@
 // The IPv4 address field: four octets, index 0 being the first of the dotted
 // form, typed into four small parts inside one frame that looks like a single
 // line edit. The field is one tab stop; ".", a third digit, Backspace and the
-// arrow keys move between the parts, and a pasted address fills all four.
+// arrow keys move between the parts, a pasted address fills all four, and
+// Ctrl+C copies the whole address unless part of an octet is selected. A
+// screen reader reads it as one text, the dotted address, its parts named
+// "first octet" to "fourth octet".
 
 #include "ui/widgets/IpAddressText.h"
 
@@ -47,6 +50,7 @@ Q_SIGNALS:
     void textChanged(const QString &text);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -100,7 +100,7 @@ void TestDialogLayout::controls_data()
     QTest::newRow("dhcpCheck") << "dhcpCheck" << QRect(36, 21, 97, 17) << "DHCP" << 11 << true << true;
     QTest::newRow("ntpCheck") << "ntpCheck" << QRect(36, 45, 97, 17) << "NTP" << 11 << true << true;
     QTest::newRow("MAC label") << "label:MAC" << QRect(8, 77, -1, -1) << "MAC" << 16 << true << true;
-    QTest::newRow("macEdit") << "macEdit" << QRect(56, 77, 144, 24) << "__-__-__-__-__-__" << 13 << false << false;
+    QTest::newRow("macEdit") << "macEdit" << QRect(56, 77, 144, 24) << "__-__-__-__-__-__" << 13 << false << true;
     QTest::newRow("IP label") << "label:IP" << QRect(8, 109, -1, -1) << "IP" << 16 << true << true;
     QTest::newRow("ipEdit") << "ipEdit" << QRect(56, 109, 150, 21) << "0.0.0.0" << 0 << false << true;
     QTest::newRow("Mask label") << "label:Mask" << QRect(8, 133, -1, -1) << "Mask" << 16 << true << true;

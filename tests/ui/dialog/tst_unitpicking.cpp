@@ -60,11 +60,9 @@ void TestUnitPicking::discoveryStartsTheListAfresh()
     listUnit(f.session, "10.0.0.7", 4001);
     listUnit(f.session, "10.0.0.12", 4002);
     QCOMPARE(f.mainWindow.unitList->rowCount(), 3);
-    f.mainWindow.unitList->setRowCount(6);
     QCOMPARE(f.app.unitRow(0), (QStringList{"10.0.0.7", "4001", "33333"}));
     QCOMPARE(f.app.unitRow(1), (QStringList{"10.0.0.12", "4002", "33333"}));
-    for (int row = 2; row < 6; ++row)
-        QCOMPARE(f.app.unitRow(row), (QStringList{"", "", ""}));
+    QCOMPARE(f.app.unitRow(2), (QStringList{"", "", ""}));
 }
 
 enum class Spot { Cell, TrailingEmptyRow, BelowTheLastRow, RightOfTheLastColumn };
@@ -93,7 +91,7 @@ void TestUnitPicking::selection()
     QFETCH(int, column);
     QFETCH(QString, target);
     MainWindow &form = m_fixture->mainWindow;
-    ui::TextGrid &grid = *form.unitList;
+    ui::GridView &grid = *form.unitList;
     listUnit(m_fixture->session, "10.0.0.5", 4000);
     listUnit(m_fixture->session, "192.168.1.20", 4001);
     listUnit(m_fixture->session, "10.0.0.7", 4002);
@@ -105,7 +103,7 @@ void TestUnitPicking::selection()
     case Spot::Cell: break;
     case Spot::TrailingEmptyRow: at = grid.cellRect(column, trailingRow).center(); break;
     case Spot::BelowTheLastRow:
-        at = grid.cellRect(column, trailingRow).center() + QPoint(0, 3 * grid.rowHeight());
+        at = grid.cellRect(column, trailingRow).center() + QPoint(0, 3 * ui::GridView::ROW_HEIGHT);
         break;
     case Spot::RightOfTheLastColumn: at.setX(grid.cellRect(column, unitRow).right() + 10); break;
     }

@@ -4,8 +4,11 @@
 
 #include "AppFixture.h"
 #include "CsvReader.h"
+#include "GridCells.h"
 #include "TestDatagrams.h"
 #include "UdpPeer.h"
+#include "core/log/LogExport.h"
+#include "core/log/LogTime.h"
 #include "core/message/UnitMessage.h"
 #include "ui/LogMenu.h"
 #include "ui/SavePathPrompt.h"
@@ -22,7 +25,7 @@
 #include <QRegularExpression>
 
 using ui::MainWindow;
-using ui::TextGrid;
+using ui::GridView;
 
 namespace {
 
@@ -44,13 +47,13 @@ TestDatagram discoveryAnswer(const char *sender, quint16 port, const QByteArray 
 
 enum class Spot { Row, TrailingEmptyRow, BelowTheRows };
 
-QPoint spotIn(const TextGrid &grid, Spot spot, int row)
+QPoint spotIn(const GridView &grid, Spot spot, int row)
 {
     const int trailingRow = grid.rowCount() - 1;
     switch (spot) {
     case Spot::Row: return grid.cellRect(1, row).center();
     case Spot::TrailingEmptyRow: return grid.cellRect(1, trailingRow).center();
-    case Spot::BelowTheRows: return grid.cellRect(1, trailingRow).center() + QPoint(0, 3 * grid.rowHeight());
+    case Spot::BelowTheRows: return grid.cellRect(1, trailingRow).center() + QPoint(0, 3 * GridView::ROW_HEIGHT);
     }
     return {};
 }
@@ -72,6 +75,9 @@ private Q_SLOTS:
     void keyboardMenuActsOnTheCurrentRow();
     void copyAllHasHeaderAndEveryRow();
     void ctrlCCopiesAllOnlyFromTheLog();
+    void selectedRowsAreCopied_data();
+    void selectedRowsAreCopied();
+    void newRowKeepsTheSelectionWhileTheLogHasTheFocus();
     void saveAsCsvReadsBack();
     void cancelledSaveWritesNothing();
     void failedSaveShowsTheError();
@@ -82,7 +88,7 @@ private Q_SLOTS:
 
 private:
     // Right-clicks the grid at a point of its viewport; the menu that opens.
-    QMenu *rightClick(TextGrid &grid, QPoint at);
+    QMenu *rightClick(GridView &grid, QPoint at);
     QAction *action(const char *name) const;
     void logRows(const QList<QByteArray> &names);
     QString gridRowText(int row) const { return m_app->logRow(row).join(u'\t'); }
@@ -113,7 +119,7 @@ void TestContextMenus::cleanup()
     m_folder.reset();
 }
 
-QMenu *TestContextMenus::rightClick(TextGrid &grid, QPoint at)
+QMenu *TestContextMenus::rightClick(GridView &grid, QPoint at)
 {
     QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
     const QString name = &grid == m_app->mainWindow->eventLog ? "eventLogMenu" : "unitListMenu";
@@ -131,6 +137,7 @@ void TestContextMenus::logRows(const QList<QByteArray> &names)
     const char *senders[] = {"10.0.0.5", "192.168.1.20", "127.0.0.3"};
     for (qsizetype i = 0; i < names.size(); ++i)
         m_app->session->handleDatagram(discoveryAnswer(senders[i % 3], quint16(4000 + i), names[i]));
+    m_app->showLoggedRows();
 }
 
 void TestContextMenus::copyRow_data()
@@ -151,7 +158,7 @@ void TestContextMenus::copyRow()
     QFETCH(QString, copiedMessage);
     QFETCH(bool, rightOfTheColumns);
     logRows({"first", name, "last"});
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
     QPoint at = log.cellRect(2, 1).center();
     if (rightOfTheColumns)
         at.setX(log.cellRect(3, 1).right() + 5);
@@ -183,7 +190,7 @@ void TestContextMenus::copyRowIsDisabledOffTheRows()
     QFETCH(Spot, spot);
     for (int i = 0; i < rows; ++i)
         logRows({"UNIT"});
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
 
     QMenu *menu = rightClick(log, spotIn(log, spot, 0));
     QVERIFY(menu);
@@ -197,9 +204,9 @@ void TestContextMenus::copyRowIsDisabledOffTheRows()
 void TestContextMenus::keyboardMenuActsOnTheCurrentRow()
 {
     logRows({"first", "second", "third"});
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
     log.setFocus();
-    log.setSelection({0, 2, 0, 2});
+    selectCells(log, 0, 2, 0, 2);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), log.viewport()->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(log.viewport(), &event);
     auto *menu = log.findChild<QMenu *>(QStringLiteral("eventLogMenu"));
@@ -211,12 +218,12 @@ void TestContextMenus::keyboardMenuActsOnTheCurrentRow()
 void TestContextMenus::copyAllHasHeaderAndEveryRow()
 {
     logRows({"UNIT-1", HOSTILE_NAME, FORMULA_NAME, LATIN1_NAME});
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
     QVERIFY(rightClick(log, log.cellRect(0, 0).center()));
     action("copyLogAction")->trigger();
 
-    // As the grid shows the rows, but guarded for a spreadsheet: tab and line
-    // break as spaces, a formula as text.
+    // As the grid shows the rows, but guarded: tab and line break as
+    // spaces, a formula's start behind an apostrophe.
     const QStringList messages{"UNIT-1", "a,\"b\" c d", "'=1+2", "Grüß"};
     QString expected = LOG_HEADER;
     for (int row = 0; row < messages.size(); ++row) {
@@ -244,11 +251,65 @@ void TestContextMenus::ctrlCCopiesAllOnlyFromTheLog()
     QCOMPARE(QGuiApplication::clipboard()->text(), LOG_HEADER + gridRowText(0) + u'\n' + gridRowText(1) + u'\n');
 }
 
+void TestContextMenus::selectedRowsAreCopied_data()
+{
+    QTest::addColumn<QRect>("cells"); // selected, in cells
+    QTest::addColumn<bool>("byMenu"); // "Copy row" at row 0; otherwise Ctrl+C
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("Ctrl+C, one cell: its row") << QRect(1, 2, 1, 1) << false << QList<int>{2};
+    QTest::newRow("Ctrl+C, a range over two rows") << QRect(0, 1, 4, 2) << false << QList<int>{1, 2};
+    QTest::newRow("Ctrl+C, down to the empty row: the rows only") << QRect(2, 2, 1, 2) << false << QList<int>{2};
+    QTest::newRow("Copy row: the selection, not the row pointed at") << QRect(0, 1, 2, 2) << true << QList<int>{1, 2};
+}
+
+void TestContextMenus::selectedRowsAreCopied()
+{
+    QFETCH(QRect, cells);
+    QFETCH(bool, byMenu);
+    QFETCH(QList<int>, rows);
+    logRows({"first", "second", FORMULA_NAME});
+    MainWindow &form = *m_app->mainWindow;
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.eventLog->setFocus();
+    QTRY_VERIFY(form.eventLog->hasFocus());
+    selectCells(*form.eventLog, cells.left(), cells.top(), cells.right(), cells.bottom());
+    if (byMenu) {
+        QVERIFY(rightClick(*form.eventLog, form.eventLog->cellRect(1, 0).center()));
+        action("copyLogRowAction")->trigger();
+    } else {
+        QTest::keyClick(form.eventLog, Qt::Key_C, Qt::ControlModifier);
+    }
+    // Guarded as every copy of the log: the formula starts with an apostrophe.
+    QStringList lines;
+    for (const int row : rows)
+        lines << core::tabSeparatedRow(m_app->session->eventLog().at(std::size_t(row)), core::localeTimeSeparator());
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
+    if (rows.contains(2))
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("'=1+2")));
+}
+
+void TestContextMenus::newRowKeepsTheSelectionWhileTheLogHasTheFocus()
+{
+    logRows({"first", "second"});
+    MainWindow &form = *m_app->mainWindow;
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.eventLog->setFocus();
+    QTRY_VERIFY(form.eventLog->hasFocus());
+    selectCells(*form.eventLog, 0, 1, 3, 1);
+    logRows({"third"});
+    QCOMPARE(form.eventLog->rowCount(), 4);
+    QCOMPARE(selectedCells(*form.eventLog), QRect(0, 1, 4, 1));
+    QCOMPARE(form.eventLog->currentIndex().row(), 1);
+}
+
 void TestContextMenus::saveAsCsvReadsBack()
 {
     logRows({"UNIT-1", HOSTILE_NAME, FORMULA_NAME, LATIN1_NAME, "-5", "+5", "@A1"});
     m_savePath = m_folder->filePath(QStringLiteral("log.csv"));
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
     QVERIFY(rightClick(log, log.cellRect(0, 0).center()));
     action("saveLogCsvAction")->trigger();
     QCOMPARE(m_askedSuggestions.size(), 1);
@@ -294,7 +355,7 @@ void TestContextMenus::failedSaveShowsTheError()
 
 void TestContextMenus::droppedMessagesShowInTheLogMenu()
 {
-    TextGrid &log = *m_app->mainWindow->eventLog;
+    GridView &log = *m_app->mainWindow->eventLog;
     QMenu *menu = rightClick(log, log.cellRect(0, 0).center());
     QVERIFY(menu);
     QVERIFY(!action("droppedMessagesAction")->isVisible());

@@ -99,11 +99,9 @@ void TestMainWindow::tabOrder()
 void TestMainWindow::afterShow()
 {
     MainWindow &form = *m_app->mainWindow;
-    for (ui::TextGrid *grid : {form.unitList, form.eventLog}) {
+    for (ui::GridView *grid : {form.unitList, form.eventLog}) {
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(grid->fixedRowCount(), 0);
-        QCOMPARE(grid->selection(), ui::NO_SELECTION);
-        QCOMPARE(grid->currentRow(), -1);
+        QVERIFY(grid->selectsNothing());
     }
     QVERIFY(!form.setupUnitButton->isEnabled());
     QVERIFY(form.broadcastButton->isEnabled());
@@ -132,16 +130,17 @@ void TestMainWindow::logScrollRule()
     QCOMPARE(form.eventLog->height(), gridHeight);
     for (int i = 0; i < entries; ++i)
         m_app->session->handleDatagram(receivedFrom("10.0.0.1", 4000, "7B"));
-    QCOMPARE(form.eventLog->rowCount(), entries + 1);
-    QTEST(form.eventLog->topRow(), "topRow");
-    QCOMPARE(form.eventLog->selection(), ui::NO_SELECTION);
+    QTRY_COMPARE(form.eventLog->rowCount(), entries + 1);
+    QFETCH(int, topRow);
+    QTRY_COMPARE(form.eventLog->rowAt(0), topRow);
+    QVERIFY(form.eventLog->selectsNothing());
 }
 
 void TestMainWindow::logRowContents()
 {
     MainWindow &form = *m_app->mainWindow;
     m_app->session->handleDatagram(receivedFrom("10.0.0.5", 4000, "7B C8 7D 55 4E 49 54 2D 31"));
-    QCOMPARE(form.eventLog->rowCount(), 2);
+    QTRY_COMPARE(form.eventLog->rowCount(), 2);
     const QStringList row = m_app->logRow(0);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\D\\d\\d\\D\\d\\d$")).match(row[0]).hasMatch(),
              qPrintable(row[0]));
@@ -154,14 +153,14 @@ void TestMainWindow::clearLog()
     MainWindow &form = *m_app->mainWindow;
     for (int i = 0; i < 30; ++i)
         m_app->session->handleDatagram(receivedFrom("10.0.0.1", 1, "7B C8 7D 6F 6C 64"));
+    m_app->showLoggedRows();
     QTest::mouseClick(form.clearLogButton, Qt::LeftButton);
     QCOMPARE(form.eventLog->rowCount(), 1);
     QCOMPARE(m_app->logRow(0), (QStringList{"", "", "", ""}));
     m_app->session->handleDatagram(receivedFrom("10.0.0.99", 4000, "7B C8 7D 6E 65 77"));
-    form.eventLog->setRowCount(31);
+    QTRY_COMPARE(form.eventLog->rowCount(), 2);
     QCOMPARE(m_app->logRow(0).mid(1), (QStringList{"10.0.0.99", "4000", "new"}));
-    for (int row = 1; row < 31; ++row)
-        QCOMPARE(m_app->logRow(row), (QStringList{"", "", "", ""}));
+    QCOMPARE(m_app->logRow(1), (QStringList{"", "", "", ""}));
 }
 
 void TestMainWindow::resizeGoesToTheMessageColumn()

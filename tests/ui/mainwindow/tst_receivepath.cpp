@@ -3,6 +3,7 @@
 // datagram goes is the session's, tested without a window.
 
 #include "AppFixture.h"
+#include "GridCells.h"
 #include "HoldThread.h"
 #include "TestDatagrams.h"
 #include "UdpPeer.h"
@@ -35,18 +36,17 @@ void TestReceivePath::unitGridShowsTheListedUnits()
     MainWindow &form = *m_app->mainWindow;
     UnitSession &session = *m_app->session;
     session.handleDatagram(receivedFrom("10.0.0.5", 4000, "7B C8 7D 55"));
-    const ui::GridRect firstRow{0, 0, 2, 0};
-    form.unitList->setSelection(firstRow);
-    QCOMPARE(form.unitList->selection(), firstRow);
+    selectCells(*form.unitList, 0, 0, 2, 0);
+    QVERIFY(!form.unitList->selectsNothing());
     session.handleDatagram(receivedFrom("10.0.0.7", 4001, "7B 01 7D 01"));
     session.handleDatagram(receivedFrom("10.0.0.50", 4002, "7B C8 7D 55"));
     QCOMPARE(form.unitList->rowCount(), 3);
     QCOMPARE(m_app->unitRow(0), (QStringList{"10.0.0.5", "4000", "33333"}));
     QCOMPARE(m_app->unitRow(1), (QStringList{"10.0.0.50", "4002", "33333"}));
     QCOMPARE(m_app->unitRow(2), (QStringList{"", "", ""}));
-    QCOMPARE(form.eventLog->rowCount(), 4);
+    QTRY_COMPARE(form.eventLog->rowCount(), 4);
     // A newly listed unit leaves nothing selected.
-    QCOMPARE(form.unitList->selection(), ui::NO_SELECTION);
+    QVERIFY(form.unitList->selectsNothing());
 }
 
 void TestReceivePath::realDatagramsAreLogged()
@@ -111,7 +111,7 @@ void TestReceivePath::aFloodDoesNotHoldBackAClick()
         waiting = listener.heldCount();
         // Posted behind the delivery that the first datagram asked for.
         QMetaObject::invokeMethod(
-            &form, [&] { rowsWhenClicked = form.eventLog->rowCount() - 1; }, Qt::QueuedConnection);
+            &form, [&] { rowsWhenClicked = int(m_app->session->eventLog().size()); }, Qt::QueuedConnection);
     });
     QTRY_VERIFY_WITH_TIMEOUT(waiting > 0 && form.eventLog->rowCount() - 1 == int(waiting), 20000);
     QCOMPARE(waiting, flood);

@@ -4,7 +4,7 @@
 // that text at every candidate position. Fonts are made non-antialiased, so
 // that every text pixel carries exactly the pen's colour.
 
-#include "ui/widgets/TextGrid.h"
+#include "ui/grids/GridView.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -23,19 +23,19 @@ inline QFont monochrome(QFont font)
     return font;
 }
 
-inline void useMonochromeFont(ui::TextGrid &grid)
+inline void useMonochromeFont(ui::GridView &grid)
 {
     grid.setFont(monochrome(grid.font()));
 }
 
 // The viewport as painted now, after the grid has caught up with its state.
-inline QImage grabCells(ui::TextGrid &grid)
+inline QImage grabCells(ui::GridView &grid)
 {
     QApplication::processEvents();
     return grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-inline QImage cell(const QImage &cells, const ui::TextGrid &grid, int col, int row)
+inline QImage cell(const QImage &cells, const ui::GridView &grid, int col, int row)
 {
     return cells.copy(grid.cellRect(col, row));
 }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "GridCells.h"
 #include "GridPixels.h"
 #include "TableTexts.h"
 #include "TestDatagrams.h"
@@ -7,10 +8,8 @@
 
 #include <QPushButton>
 
-using ui::GridRect;
+using ui::GridView;
 using ui::MainWindow;
-using ui::NO_SELECTION;
-using ui::TextGrid;
 using namespace gridpixels;
 
 namespace {
@@ -38,7 +37,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_app.reset();
-        m_texts = TableTexts();
+        m_texts.reset();
     }
 
     void centredTextOfWidth_data();
@@ -53,7 +52,7 @@ private Q_SLOTS:
     void noCellHighlightedAfterARowIsAdded();
 
 private:
-    TextGrid &grid(const QString &name) const
+    GridView &grid(const QString &name) const
     {
         return name == QLatin1String("unit") ? *m_app->mainWindow->unitList : *m_app->mainWindow->eventLog;
     }
@@ -61,16 +60,22 @@ private:
     void moveFocusOutOfTheGrids() const;
     // The cell's pixels hold only its background and its text, which starts
     // where the cell's alignment puts it.
-    void checkCell(TextGrid &grid, int col, int row, bool centred, QColor ink, QColor background) const;
+    void checkCell(GridView &grid, int col, int row, bool centred, QColor ink, QColor background) const;
     // The grid shows m_texts from now on: any text in any cell, painted as
     // the window paints that column.
-    TableTexts &showTableTexts(TextGrid &grid)
+    TableTexts &showTableTexts(GridView &grid)
     {
-        grid.setTexts(&m_texts);
-        return m_texts;
+        QList<int> widths;
+        for (int col = 0; col < grid.columnCount(); ++col)
+            widths << grid.columnWidth(col);
+        m_texts = std::make_unique<TableTexts>(1, grid.columnCount());
+        grid.setModel(m_texts.get());
+        for (int col = 0; col < widths.size(); ++col)
+            grid.setColumnWidth(col, widths[col]);
+        return *m_texts;
     }
 
-    TableTexts m_texts;
+    std::unique_ptr<TableTexts> m_texts;
     std::unique_ptr<AppFixture> m_app;
 };
 
@@ -89,7 +94,7 @@ void TestCellPainting::moveFocusOutOfTheGrids() const
     QVERIFY(m_app->mainWindow->broadcastButton->hasFocus());
 }
 
-void TestCellPainting::checkCell(TextGrid &grid, int col, int row, bool centred, QColor ink, QColor background) const
+void TestCellPainting::checkCell(GridView &grid, int col, int row, bool centred, QColor ink, QColor background) const
 {
     const QImage image = cell(grabCells(grid), grid, col, row);
     const QString text = grid.cell(col, row);
@@ -117,7 +122,7 @@ void TestCellPainting::centredTextOfWidth()
 {
     QFETCH(int, textWidth);
     QFETCH(int, start);
-    TextGrid &units = *m_app->mainWindow->unitList;
+    GridView &units = *m_app->mainWindow->unitList;
     QCOMPARE(units.columnWidth(0), 132);
     const QString text = textOfWidth(units.font(), textWidth);
     QVERIFY2(!text.isEmpty(), "no text of that width in the grid's font");
@@ -158,7 +163,7 @@ void TestCellPainting::textPlacement()
     QFETCH(QString, text);
     QFETCH(bool, centred);
     QFETCH(QColor, ink);
-    TextGrid &target = grid(gridName);
+    GridView &target = grid(gridName);
     showTableTexts(target).setText(col, 0, text);
     checkCell(target, col, 0, centred, ink.isValid() ? ink : role(QPalette::Text), role(QPalette::Base));
     // Nothing of a cut text shows in the cells beside it.
@@ -191,11 +196,11 @@ void TestCellPainting::selectedCellNotFocused()
     QFETCH(int, col);
     QFETCH(bool, centred);
     QFETCH(QColor, ink);
-    TextGrid &target = grid(gridName);
+    GridView &target = grid(gridName);
     TableTexts &texts = showTableTexts(target);
     for (int c = 0; c < target.columnCount(); ++c)
         texts.setText(c, 0, QStringLiteral("10.0.0.%1").arg(c));
-    target.setSelection({0, 0, target.columnCount() - 1, 0});
+    selectCells(target, 0, 0, target.columnCount() - 1, 0);
     moveFocusOutOfTheGrids();
     checkCell(target, col, 0, centred, ink.isValid() ? ink : role(QPalette::HighlightedText),
               role(QPalette::Highlight));
@@ -205,11 +210,12 @@ void TestCellPainting::clickedCellKeepsItsBackground()
 {
     MainWindow &form = *m_app->mainWindow;
     m_app->session->handleDatagram(listUnit("127.0.0.2", "UNIT-1"));
-    TextGrid &units = *form.unitList;
+    GridView &units = *form.unitList;
     const QRect rect = units.cellRect(0, 0);
     QTest::mouseClick(units.viewport(), Qt::LeftButton, {}, rect.center());
     QVERIFY(units.hasFocus());
-    QCOMPARE(units.selection(), (GridRect{0, 0, 0, 0}));
+    QCOMPARE(selectedCells(units), QRect(0, 0, 1, 1));
+    QCOMPARE(units.currentIndex(), units.model()->index(0, 0));
 
     const QImage image = cell(grabCells(units), units, 0, 0);
     const QRgb base = role(QPalette::Base).rgb();
@@ -234,16 +240,17 @@ void TestCellPainting::emptyCellsShowOnlyBackground()
     // A lone brace: a log row without a message.
     m_app->session->handleDatagram(receivedFrom("127.0.0.9", 40000, "7B"));
     m_app->session->handleDatagram(listUnit("127.0.0.2", "UNIT-1"));
+    m_app->showLoggedRows();
     const QSet<QRgb> background{role(QPalette::Base).rgb()};
 
-    TextGrid &log = *form.eventLog;
+    GridView &log = *form.eventLog;
     const QImage logCells = grabCells(log);
     QCOMPARE(coloursIn(cell(logCells, log, 3, 0)), background);
     const int trailingLogRow = log.rowCount() - 1;
     for (int col = 0; col < log.columnCount(); ++col)
         QCOMPARE(coloursIn(cell(logCells, log, col, trailingLogRow)), background);
 
-    TextGrid &units = *form.unitList;
+    GridView &units = *form.unitList;
     const QImage unitCells = grabCells(units);
     for (int col = 0; col < units.columnCount(); ++col)
         QCOMPARE(coloursIn(cell(unitCells, units, col, units.rowCount() - 1)), background);
@@ -262,9 +269,10 @@ void TestCellPainting::noCellHighlightedAfterARowIsAdded()
     QFETCH(bool, unitListed);
     MainWindow &form = *m_app->mainWindow;
     m_app->session->handleDatagram(listUnit("127.0.0.2", "UNIT-1"));
+    m_app->showLoggedRows();
     // A range dragged in each grid, then the focus elsewhere: all highlighted.
-    for (TextGrid *target : {form.unitList, form.eventLog}) {
-        target->setSelection({0, 0, target->columnCount() - 1, target->rowCount() - 1});
+    for (GridView *target : {form.unitList, form.eventLog}) {
+        selectCells(*target, 0, 0, target->columnCount() - 1, target->rowCount() - 1);
         QVERIFY(coloursIn(grabCells(*target)).contains(role(QPalette::Highlight).rgb()));
     }
     moveFocusOutOfTheGrids();
@@ -274,17 +282,24 @@ void TestCellPainting::noCellHighlightedAfterARowIsAdded()
     else
         m_app->session->handleDatagram(receivedFrom("127.0.0.4", core::UNIT_PORT, "7B 01 7D 01"));
 
-    TextGrid *added = unitListed ? form.unitList : form.eventLog;
-    QCOMPARE(added->selection(), NO_SELECTION);
+    m_app->showLoggedRows();
+    GridView *added = unitListed ? form.unitList : form.eventLog;
+    QVERIFY(added->selectsNothing());
     QVERIFY(!coloursIn(grabCells(*added)).contains(role(QPalette::Highlight).rgb()));
-    // And with the focus back in the grid, no focus frame either.
+    // With the focus back in the grid, the first cell is current and framed,
+    // and still nothing is highlighted.
     added->setFocus();
-    const QSet<QRgb> colours = coloursIn(grabCells(*added));
-    QVERIFY(!colours.contains(role(QPalette::Highlight).rgb()));
-    // The log's texts have colours of their own: the grid's text colour could
-    // only come from a focus frame.
-    if (added == form.eventLog)
-        QVERIFY(!colours.contains(role(QPalette::Text).rgb()));
+    const QImage cells = grabCells(*added);
+    QVERIFY(!coloursIn(cells).contains(role(QPalette::Highlight).rgb()));
+    QCOMPARE(added->currentIndex(), added->model()->index(0, 0));
+    QVERIFY(!added->selectionModel()->hasSelection());
+    // The log's texts have colours of their own: the grid's text colour can
+    // only come from the focus frame, and only in the first cell.
+    if (added == form.eventLog) {
+        QVERIFY(coloursIn(cell(cells, *added, 0, 0)).contains(role(QPalette::Text).rgb()));
+        for (int col = 1; col < added->columnCount(); ++col)
+            QVERIFY(!coloursIn(cell(cells, *added, col, 0)).contains(role(QPalette::Text).rgb()));
+    }
 }
 
 QTEST_MAIN(TestCellPainting)

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void tabLeavesFromAnyPart();
     void paste_data();
     void paste();
+    void copy_data();
+    void copy();
     void contextMenuPasteFillsAllFour();
 };
 
@@ -344,6 +346,38 @@ void TestIpAddressEdit::paste()
 
     QCOMPARE(fixture.field->text(), expected);
     QCOMPARE(QApplication::focusWidget(), part(*fixture.field, focusedPart));
+}
+
+void TestIpAddressEdit::copy_data()
+{
+    QTest::addColumn<int>("selectedFrom"); // in part 2, "123"; -1: nothing selected
+    QTest::addColumn<int>("selectedLength");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("nothing selected: the whole address") << -1 << 0 << "10.20.123.4";
+    QTest::newRow("the whole octet, as Tab leaves it: the whole address") << 0 << 3 << "10.20.123.4";
+    QTest::newRow("digits of the octet: those digits") << 1 << 2 << "23";
+}
+
+void TestIpAddressEdit::copy()
+{
+    QFETCH(int, selectedFrom);
+    QFETCH(int, selectedLength);
+
+    FieldInWindow fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+    fixture.field->setText(QStringLiteral("10.20.123.4"));
+    QLineEdit *third = part(*fixture.field, 2);
+    third->setFocus();
+    third->deselect();
+    if (selectedFrom >= 0)
+        third->setSelection(selectedFrom, selectedLength);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_C, Qt::ControlModifier);
+
+    QTEST(QApplication::clipboard()->text(), "copied");
+    QCOMPARE(fixture.field->text(), QStringLiteral("10.20.123.4"));
 }
 
 void TestIpAddressEdit::contextMenuPasteFillsAllFour()
