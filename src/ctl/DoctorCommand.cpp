@@ -207,6 +207,7 @@ int runDoctor(const Invocation &invocation)
             for (const std::string &warning : warnings)
                 finding(EXIT_SOCKET_FAILURE, INDENT + warning);
             EventWait().run(ANSWER_WAIT);
+            diagnosis.endWait();
             text += unitsText(session);
             for (std::size_t row = 0; row < session.unitList().size(); ++row) {
                 const core::ListedUnit &unit = session.unitList().at(row);

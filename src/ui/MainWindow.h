@@ -20,6 +20,7 @@ namespace ui {
 class Anchors;
 class Canvas;
 class LogMenu;
+class SilentDiscoveryNotice;
 class TextGrid;
 class UnitListMenu;
 class UnitSettingsDialog;
@@ -68,6 +69,7 @@ public:
     UnitListMenu *unitListMenu = nullptr;
     LogMenu *logMenu = nullptr;
     WindowPlacementStore *placementStore = nullptr;
+    SilentDiscoveryNotice *silentDiscoveryNotice = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -27,6 +27,7 @@ void DiscoveryDiagnosis::begin(const std::vector<std::string> &interfaces)
 {
     m_interfaces = interfaces;
     m_dropsBefore = reversePathDrops(m_files);
+    m_waitEnded = false;
     std::vector<ZonedInterface> zoned;
     for (const std::string &interface : interfaces)
         zoned.push_back({interface, interfaceSubnets(interface)});
@@ -38,6 +39,12 @@ bool DiscoveryDiagnosis::firewalldAnswered() const
     return m_firewalld.isFinished();
 }
 
+void DiscoveryDiagnosis::endWait()
+{
+    m_dropsAfter = reversePathDrops(m_files);
+    m_waitEnded = true;
+}
+
 std::vector<CheckReport> DiscoveryDiagnosis::reports(const CheckReport &port) const
 {
     std::vector<CheckReport> all;
@@ -45,7 +52,8 @@ std::vector<CheckReport> DiscoveryDiagnosis::reports(const CheckReport &port) co
         all.push_back(port);
     all.push_back(checkBroadcastInterfaces(m_interfaces));
     all.push_back(checkReversePathFilter(m_files, m_routes,
-                                         {m_interfaces, {PUBLIC_PROBE_ADDRESS}, m_dropsBefore, reversePathDrops(m_files)}));
+                                         {m_interfaces, {PUBLIC_PROBE_ADDRESS}, m_dropsBefore,
+                                          m_waitEnded ? m_dropsAfter : reversePathDrops(m_files)}));
     all.push_back(checkUfw(m_files, m_interfaces, LISTEN_PORT));
     all.push_back(checkFirewalld(m_firewalld.zones(), LISTEN_PORT));
     all.push_back(checkVpnRoute(m_files, m_routes));

@@ -30,6 +30,9 @@ public:
     // are in by the end of the wait.
     void begin(const std::vector<std::string> &interfaces);
     bool firewalldAnswered() const;
+    // The wait is over: the drop counter's count ends here, however much
+    // later reports() is asked for. Without it, reports() reads it then.
+    void endWait();
 
     // Every check, the PORT report first when it has a title.
     std::vector<CheckReport> reports(const CheckReport &port = {}) const;
@@ -43,6 +46,8 @@ private:
     RouteLookup m_routes;
     std::vector<std::string> m_interfaces;
     std::optional<std::uint64_t> m_dropsBefore;
+    std::optional<std::uint64_t> m_dropsAfter;
+    bool m_waitEnded = false;
     FirewalldQuery m_firewalld;
 };
 
