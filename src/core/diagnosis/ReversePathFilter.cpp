@@ -42,14 +42,22 @@ std::string modeText(int mode)
     }
 }
 
-std::string fixFor(const std::string &interface)
+// The route first: it satisfies strict filtering too and keeps the filter.
+std::string fixFor(const std::vector<std::string> &interfaces)
 {
-    return "add a route to the units' subnet through " + interface + ", such as `sudo ip route add 192.168.0.0/24 dev "
-           + interface
-           + "` for units at 192.168.0.x; it satisfies strict filtering too and keeps the filter for everything "
+    std::string names;
+    std::string sysctls = "net.ipv4.conf.all.rp_filter=0";
+    for (const std::string &interface : interfaces) {
+        names += (names.empty() ? "" : " or ") + interface;
+        sysctls += " net.ipv4.conf." + interface + ".rp_filter=0";
+    }
+    const std::string example = interfaces.empty() ? std::string("IF") : interfaces.front();
+    return "Add a route to the units' subnet through the interface they hang on"
+           + (names.empty() ? std::string() : " (" + names + ")") + ", such as `sudo ip route add 192.168.0.0/24 dev " + example
+           + "` for units at 192.168.0.x: it satisfies strict filtering too and keeps the filter for everything "
              "else. Only where the units' subnet is not known, turn the filter off on both `all` and the "
-             "interface: `sudo sysctl -w net.ipv4.conf.all.rp_filter=0 net.ipv4.conf."
-           + interface + ".rp_filter=0`.";
+             "interface: `sudo sysctl -w "
+           + sysctls + "`.";
 }
 
 // Why answers from ADDRESS coming in by INTERFACE would be dropped, or
@@ -60,9 +68,10 @@ std::optional<std::string> dropReason(int mode, const std::string &interface, co
     if (mode == RP_FILTER_OFF || route.state == RouteAnswer::State::Unknown)
         return std::nullopt;
     if (route.state == RouteAnswer::State::NoRoute)
-        return "there is no route back to " + address + " at all";
+        return "there is no route back to such an address (" + address + ") at all";
     if (mode == RP_FILTER_STRICT && route.device != interface)
-        return "the route back to " + address + " leaves by " + route.device + ", not by " + interface;
+        return "the route back to such an address (" + address + ") leaves by " + route.device + ", not by "
+               + interface;
     return std::nullopt;
 }
 
@@ -117,9 +126,9 @@ CheckReport checkReversePathFilter(const SystemFiles &files, const RouteLookup &
             predicted.push_back(interface);
             report.findings.push_back(
                 {Cause::ReversePathFilter, Certainty::Likely,
-                 "answers from a unit outside " + interface + "'s subnets are dropped by " + interface + "'s "
-                     + modeText(mode) + ": " + *reason + ".",
-                 "On " + interface + ", " + fixFor(interface)});
+                 "answers from a unit on a subnet with no route of its own through " + interface + " are dropped by "
+                     + interface + "'s " + modeText(mode) + ": " + *reason + ".",
+                 fixFor({interface})});
             break;
         }
     }
@@ -133,15 +142,12 @@ CheckReport checkReversePathFilter(const SystemFiles &files, const RouteLookup &
     if (drops == 0)
         return report;
     const std::vector<std::string> &suspects = !predicted.empty() ? predicted : filtering;
-    std::string fix;
-    for (const std::string &interface : suspects)
-        fix += (fix.empty() ? "On " : " On ") + interface + ", " + fixFor(interface);
     report.findings.push_back(
         {Cause::ReversePathFilter, Certainty::Measured,
          "the kernel's reverse-path filter dropped " + std::to_string(drops)
              + (drops == 1 ? " datagram" : " datagrams")
              + " while the discovery waited: units answer from an address it will not route back to.",
-         fix.empty() ? "Add a route to the units' subnet through the interface they hang on." : fix});
+         fixFor(suspects)});
     return report;
 }
 

@@ -26,12 +26,15 @@ RouteAnswer systemRoute(const std::string &address)
     if (ip.exitCode() != 0 || output.isEmpty())
         return {RouteAnswer::State::NoRoute, {},
                 QString::fromLocal8Bit(ip.readAllStandardError()).simplified().toStdString()};
-    const QStringList words = output.split(QLatin1Char(' '));
+    // -o ends a record's lines with a backslash instead of a line break.
+    QStringList words = output.split(QLatin1Char(' '));
+    words.removeAll(QStringLiteral("\\"));
     const qsizetype dev = words.indexOf(QStringLiteral("dev"));
     const std::string device = dev >= 0 && dev + 1 < words.size() ? words.at(dev + 1).toStdString() : std::string();
     // "unreachable", "prohibit" and "blackhole" routes are found but lead nowhere.
     const bool leads = !device.empty();
-    return {leads ? RouteAnswer::State::Found : RouteAnswer::State::NoRoute, device, output.toStdString()};
+    return {leads ? RouteAnswer::State::Found : RouteAnswer::State::NoRoute, device,
+            words.join(QLatin1Char(' ')).toStdString()};
 }
 
 } // namespace core
