@@ -2,6 +2,7 @@
 
 #include "core/diagnosis/BasicChecks.h"
 #include "core/diagnosis/InterfaceSubnets.h"
+#include "core/diagnosis/NftablesCheck.h"
 #include "core/diagnosis/ReversePathFilter.h"
 #include "core/diagnosis/UfwCheck.h"
 #include "core/diagnosis/Verdict.h"
@@ -56,6 +57,7 @@ std::vector<CheckReport> DiscoveryDiagnosis::reports(const CheckReport &port) co
                                           m_waitEnded ? m_dropsAfter : reversePathDrops(m_files)}));
     all.push_back(checkUfw(m_files, m_interfaces, LISTEN_PORT));
     all.push_back(checkFirewalld(m_firewalld.zones(), LISTEN_PORT));
+    all.push_back(checkNftables(readNftRuleset(), m_interfaces, LISTEN_PORT));
     all.push_back(checkVpnRoute(m_files, m_routes));
     return all;
 }

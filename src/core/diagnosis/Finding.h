@@ -3,6 +3,7 @@
 // was heard, how sure the check is of it, and what the user can do.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
