@@ -58,7 +58,7 @@ std::vector<CheckReport> DiscoveryDiagnosis::reports(const CheckReport &port) co
     all.push_back(checkUfw(m_files, m_interfaces, LISTEN_PORT));
     all.push_back(checkFirewalld(m_firewalld.zones(), LISTEN_PORT));
     all.push_back(checkNftables(readNftRuleset(), m_interfaces, LISTEN_PORT));
-    all.push_back(checkVpnRoute(m_files, m_routes));
+    all.push_back(checkVpnRoute(m_routes, systemLinkKind));
     return all;
 }
 

@@ -1,5 +1,10 @@
 #include "core/diagnosis/LinkKind.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include <array>
 #include <sstream>
 
@@ -9,6 +14,7 @@ namespace {
 // ARPHRD_NONE: tun devices and WireGuard carry IP without a link layer.
 constexpr std::string_view NO_LINK_LAYER = "65534";
 constexpr std::string_view DEVICE_TYPE_KEY = "DEVTYPE=";
+constexpr int IP_TIMEOUT_MS = 2000;
 constexpr std::array<std::string_view, 8> TUNNEL_KINDS{"wireguard", "ppp",    "tun",  "tunnel",
                                                        "ipip",      "gre",    "sit",  "ip6tnl"};
 
@@ -26,6 +32,27 @@ std::string linkKind(const SystemFiles &files, const std::string &interface)
     if (files.firstLine(folder + "/type") == NO_LINK_LAYER)
         return "tunnel";
     return {};
+}
+
+std::string systemLinkKind(const std::string &interface)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {QStringLiteral("-j"), QStringLiteral("-d"), QStringLiteral("link"),
+                                    QStringLiteral("show"), QStringLiteral("dev"), QString::fromStdString(interface)});
+    if (ip.waitForStarted(IP_TIMEOUT_MS) && ip.waitForFinished(IP_TIMEOUT_MS) && ip.exitCode() == 0) {
+        const QJsonObject link = QJsonDocument::fromJson(ip.readAllStandardOutput()).array().first().toObject();
+        const QString kind =
+            link.value(QStringLiteral("linkinfo")).toObject().value(QStringLiteral("info_kind")).toString();
+        if (!kind.isEmpty())
+            return kind.toStdString();
+        const QString type = link.value(QStringLiteral("link_type")).toString();
+        if (type == QLatin1String("ppp"))
+            return type.toStdString();
+    } else if (ip.state() != QProcess::NotRunning) {
+        ip.kill();
+        ip.waitForFinished();
+    }
+    return linkKind(SystemFiles(), interface);
 }
 
 bool isTunnelKind(const std::string &kind)

@@ -1,10 +1,8 @@
 #include "core/diagnosis/VpnRoute.h"
 
-#include "core/diagnosis/LinkKind.h"
-
 namespace core {
 
-CheckReport checkVpnRoute(const SystemFiles &files, const RouteLookup &routes)
+CheckReport checkVpnRoute(const RouteLookup &routes, const LinkKindLookup &kindOf)
 {
     CheckReport report{"VPN and routing", {}, {}};
     const RouteAnswer route = routes(PUBLIC_PROBE_ADDRESS);
@@ -12,7 +10,7 @@ CheckReport checkVpnRoute(const SystemFiles &files, const RouteLookup &routes)
         report.notes.push_back("the way to the internet: none (" + route.text + ')');
         return report;
     }
-    const std::string kind = linkKind(files, route.device);
+    const std::string kind = kindOf(route.device);
     report.notes.push_back("the way to the internet: " + route.text);
     report.notes.push_back(route.device + " is " + (kind.empty() ? std::string("a plain link") : "a " + kind + " link"));
     if (isTunnelKind(kind))

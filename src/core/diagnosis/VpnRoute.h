@@ -4,11 +4,11 @@
 // answers on the LAN included.
 
 #include "core/diagnosis/Finding.h"
+#include "core/diagnosis/LinkKind.h"
 #include "core/diagnosis/RouteLookup.h"
-#include "core/diagnosis/SystemFiles.h"
 
 namespace core {
 
-CheckReport checkVpnRoute(const SystemFiles &files, const RouteLookup &routes);
+CheckReport checkVpnRoute(const RouteLookup &routes, const LinkKindLookup &kindOf);
 
 } // namespace core

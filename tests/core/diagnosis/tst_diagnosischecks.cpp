@@ -264,15 +264,17 @@ void TestDiagnosisChecks::vpn()
     system.write(folder + QStringLiteral("uevent"), uevent);
     if (!extraFile.isEmpty())
         system.write(folder + extraFile, extraText);
+    const core::SystemFiles files = system.files();
+    const core::LinkKindLookup kindOf = [&files](const std::string &name) { return core::linkKind(files, name); };
     const core::CheckReport report =
-        core::checkVpnRoute(system.files(), routesVia({{core::PUBLIC_PROBE_ADDRESS, device.toStdString()}}));
+        core::checkVpnRoute(routesVia({{core::PUBLIC_PROBE_ADDRESS, device.toStdString()}}), kindOf);
     QCOMPARE(report.findings.size(), found ? 1u : 0u);
     if (found) {
         QCOMPARE(report.findings.front().certainty, core::Certainty::Possible);
         QVERIFY(report.findings.front().text.find("kill switch") != std::string::npos);
     }
 
-    const core::CheckReport noRoute = core::checkVpnRoute(system.files(), routesVia({}));
+    const core::CheckReport noRoute = core::checkVpnRoute(routesVia({}), kindOf);
     QVERIFY(noRoute.findings.empty());
 }
 
