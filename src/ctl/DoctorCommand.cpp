@@ -117,7 +117,9 @@ void waitForFirewalld(core::DiscoveryDiagnosis &diagnosis)
     if (diagnosis.firewalldAnswered())
         return;
     EventWait wait;
-    QObject::connect(&diagnosis, &core::DiscoveryDiagnosis::firewalldFinished, [&wait] { wait.finish(); });
+    // Disconnected when this returns, with the wait it finishes.
+    QObject context;
+    QObject::connect(&diagnosis, &core::DiscoveryDiagnosis::firewalldFinished, &context, [&wait] { wait.finish(); });
     wait.run(FIREWALL_WAIT);
 }
 

@@ -36,11 +36,20 @@ FirewalldQuery::FirewalldQuery(QObject *parent)
 void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
 {
     m_interfaces = interfaces;
+    m_state = FirewalldZones::State::Asking;
+    m_error.clear();
+    m_defaultZone.clear();
+    m_interfaceZones.clear();
+    m_sourceZones.clear();
+    m_activeSources.clear();
+    m_pending = 0;
+    const unsigned round = ++m_round;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         // Said after start() returns, as every other outcome is.
-        QTimer::singleShot(0, this, [this, why = bus.lastError().message().toStdString()] {
-            finish(FirewalldZones::State::NoBus, why);
+        QTimer::singleShot(0, this, [this, round, why = bus.lastError().message().toStdString()] {
+            if (round == m_round)
+                finish(FirewalldZones::State::NoBus, why);
         });
         return;
     }
@@ -51,8 +60,10 @@ void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     hasOwner << SERVICE;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(hasOwner, CALL_TIMEOUT_MS), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, round](QDBusPendingCallWatcher *done) {
         done->deleteLater();
+        if (round != m_round)
+            return;
         if (done->isError())
             finish(FirewalldZones::State::NoAnswer, done->error().message().toStdString());
         else if (!done->reply().arguments().value(0).toBool())
@@ -94,8 +105,10 @@ void FirewalldQuery::call(const char *interface, const char *method, const QStri
     ++m_pending;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(message, CALL_TIMEOUT_MS), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, handle = std::move(handle), method](QDBusPendingCallWatcher *done) {
+            [this, handle = std::move(handle), method, round = m_round](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
+                if (round != m_round)
+                    return;
                 if (done->isError()) {
                     if (m_error.empty())
                         m_error = std::string(method) + ": " + done->error().message().toStdString();

@@ -46,6 +46,7 @@ public:
     explicit FirewalldQuery(QObject *parent = nullptr);
 
     // Asks without waiting; finished() follows, within two call timeouts.
+    // A new start() forgets what the last one asked and was not yet told.
     void start(const std::vector<ZonedInterface> &interfaces);
     bool isFinished() const;
     // What is known so far; State::Asking until finished().
@@ -69,6 +70,8 @@ private:
     std::map<std::string, std::string> m_sourceZones;
     std::map<std::string, std::vector<std::string>> m_activeSources; // zone -> its sources
     int m_pending = 0;
+    // Which start() a reply belongs to: an earlier one's replies are dropped.
+    unsigned m_round = 0;
 };
 
 CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port);

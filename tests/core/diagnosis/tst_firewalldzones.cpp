@@ -42,6 +42,7 @@ private Q_SLOTS:
     void zoneOfEachInterface();
     void portStaysUnknownAndTheFixNamesTheZone();
     void notRunning();
+    void askedAgainForgetsTheLastAnswers();
     void silentFirewalldEndsInTime();
 
 private:
@@ -143,6 +144,25 @@ void TestFirewalldZones::notRunning()
     // Not even asked: a call to its name could start it.
     QVERIFY(m_firewalld->calls.isEmpty());
     QVERIFY(core::checkFirewalld(zones, PORT).findings.empty());
+}
+
+void TestFirewalldZones::askedAgainForgetsTheLastAnswers()
+{
+    // The window asks at every discovery, with the same query.
+    m_firewalld->sourceZones[QStringLiteral("10.0.1.0/24")] = QStringLiteral("internal");
+    QVERIFY(m_firewalld->own());
+    core::FirewalldQuery query;
+    QSignalSpy finished(&query, &core::FirewalldQuery::finished);
+    query.start({{"eth0", {"10.0.1.0/24"}}});
+    QVERIFY(finished.wait(ANSWER_WAIT_MS));
+    QCOMPARE(query.zones().zones.front().zone, std::string("internal"));
+
+    m_firewalld->sourceZones.clear();
+    query.start({{"eth0", {"10.0.1.0/24"}}});
+    QVERIFY(!query.isFinished());
+    QVERIFY(finished.wait(ANSWER_WAIT_MS));
+    QCOMPARE(query.zones().zones.front().zone, std::string("public"));
+    QCOMPARE(query.zones().zones.front().boundBy, std::string("default"));
 }
 
 void TestFirewalldZones::silentFirewalldEndsInTime()
