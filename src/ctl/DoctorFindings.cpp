@@ -12,16 +12,11 @@ namespace {
 std::string_view causeName(core::Cause cause)
 {
     switch (cause) {
-    case core::Cause::PortHeld:
-        return "port_held";
-    case core::Cause::NoBroadcastInterface:
-        return "no_broadcast_interface";
-    case core::Cause::ReversePathFilter:
-        return "reverse_path_filter";
-    case core::Cause::Firewall:
-        return "firewall";
-    case core::Cause::VpnRoute:
-        return "vpn_route";
+    case core::Cause::PortHeld: return "port_held";
+    case core::Cause::NoBroadcastInterface: return "no_broadcast_interface";
+    case core::Cause::ReversePathFilter: return "reverse_path_filter";
+    case core::Cause::Firewall: return "firewall";
+    case core::Cause::VpnRoute: return "vpn_route";
     }
     return "unknown";
 }

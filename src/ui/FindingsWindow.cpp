@@ -56,8 +56,7 @@ FindingsWindow::FindingsWindow(QWidget *parent)
     layout->addWidget(checksView, 1);
     layout->addLayout(buttons);
 
-    connect(copyButton, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(text()); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(text()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 

@@ -29,8 +29,9 @@ CheckReport checkPort(std::uint16_t port, const std::string &problem, const std:
         {Cause::PortHeld, Certainty::Measured,
          "UDP port " + portText + ", where the answers arrive, is held by "
              + (holders.empty() ? std::string("another program") : holders) + ".",
-         "Close " + (holders.empty() ? std::string("the program that holds it (`ss -ulpn sport = :") + portText + "`)"
-                                     : holders)
+         "Close "
+             + (holders.empty() ? std::string("the program that holds it (`ss -ulpn sport = :") + portText + "`)"
+                                : holders)
              + ", then discover again."});
     return report;
 }

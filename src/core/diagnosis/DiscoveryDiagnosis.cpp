@@ -52,9 +52,9 @@ std::vector<CheckReport> DiscoveryDiagnosis::reports(const CheckReport &port) co
     if (!port.title.empty())
         all.push_back(port);
     all.push_back(checkBroadcastInterfaces(m_interfaces));
-    all.push_back(checkReversePathFilter(m_files, m_routes,
-                                         {m_interfaces, {PUBLIC_PROBE_ADDRESS}, m_dropsBefore,
-                                          m_waitEnded ? m_dropsAfter : reversePathDrops(m_files)}));
+    all.push_back(checkReversePathFilter(
+        m_files, m_routes,
+        {m_interfaces, {PUBLIC_PROBE_ADDRESS}, m_dropsBefore, m_waitEnded ? m_dropsAfter : reversePathDrops(m_files)}));
     all.push_back(checkUfw(m_files, m_interfaces, LISTEN_PORT));
     all.push_back(checkFirewalld(m_firewalld.zones(), LISTEN_PORT));
     all.push_back(checkNftables(readNftRuleset(), m_interfaces, LISTEN_PORT));

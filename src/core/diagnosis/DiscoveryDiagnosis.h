@@ -3,8 +3,8 @@
 // across the discovery's wait. begin() goes with the discovery, reports()
 // at the end of its wait.
 
-#include "core/diagnosis/FirewalldZones.h"
 #include "core/diagnosis/Finding.h"
+#include "core/diagnosis/FirewalldZones.h"
 #include "core/diagnosis/RouteLookup.h"
 #include "core/diagnosis/SystemFiles.h"
 

@@ -98,8 +98,8 @@ void FirewalldQuery::askZones()
 void FirewalldQuery::call(const char *interface, const char *method, const QString &argument,
                           std::function<void(const QDBusPendingCallWatcher &)> handle)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(SERVICE, PATH, QString::fromLatin1(interface),
-                                                          QString::fromLatin1(method));
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(SERVICE, PATH, QString::fromLatin1(interface), QString::fromLatin1(method));
     if (!argument.isNull())
         message << argument;
     ++m_pending;
@@ -177,14 +177,9 @@ CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port)
     case State::NoAnswer:
         report.notes.push_back("did not answer in time" + (zones.error.empty() ? "" : ": " + zones.error));
         return report;
-    case State::NoBus:
-        report.notes.push_back("not asked: no system bus");
-        return report;
-    case State::NotRunning:
-        report.notes.push_back("not running");
-        return report;
-    case State::Running:
-        break;
+    case State::NoBus: report.notes.push_back("not asked: no system bus"); return report;
+    case State::NotRunning: report.notes.push_back("not running"); return report;
+    case State::Running: break;
     }
     const std::string portText = std::to_string(port) + "/udp";
     report.notes.push_back("running; default zone: " + (zones.defaultZone.empty() ? "unknown" : zones.defaultZone));
@@ -200,13 +195,13 @@ CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port)
                                + " in: unknown, run " + list);
         if (zone.zone == TRUSTED_ZONE)
             continue;
-        report.findings.push_back(
-            {Cause::Firewall, Certainty::Possible,
-             "firewalld puts " + zone.interface + " in zone " + zone.zone + ", whose rules may drop UDP " + portText
-                 + ", where every unit's answer arrives (" + list + " tells).",
-             "`sudo firewall-cmd --zone=" + zone.zone + " --add-port=" + portText
-                 + "` for now and `sudo firewall-cmd --permanent --zone=" + zone.zone + " --add-port=" + portText
-                 + "` to keep it."});
+        report.findings.push_back({Cause::Firewall, Certainty::Possible,
+                                   "firewalld puts " + zone.interface + " in zone " + zone.zone
+                                       + ", whose rules may drop UDP " + portText
+                                       + ", where every unit's answer arrives (" + list + " tells).",
+                                   "`sudo firewall-cmd --zone=" + zone.zone + " --add-port=" + portText
+                                       + "` for now and `sudo firewall-cmd --permanent --zone=" + zone.zone
+                                       + " --add-port=" + portText + "` to keep it."});
     }
     return report;
 }

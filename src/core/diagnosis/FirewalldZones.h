@@ -29,7 +29,7 @@ struct FirewalldZones {
     std::string defaultZone;
     struct Zone {
         std::string interface;
-        std::string zone;  // empty when firewalld did not say
+        std::string zone;    // empty when firewalld did not say
         std::string boundBy; // "source 10.0.1.0/24", "interface", "default"
     };
     std::vector<Zone> zones;

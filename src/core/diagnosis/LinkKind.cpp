@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view NO_LINK_LAYER = "65534";
 constexpr std::string_view DEVICE_TYPE_KEY = "DEVTYPE=";
 constexpr int IP_TIMEOUT_MS = 2000;
-constexpr std::array<std::string_view, 8> TUNNEL_KINDS{"wireguard", "ppp",    "tun",  "tunnel",
-                                                       "ipip",      "gre",    "sit",  "ip6tnl"};
+constexpr std::array<std::string_view, 8> TUNNEL_KINDS{"wireguard", "ppp", "tun", "tunnel",
+                                                       "ipip",      "gre", "sit", "ip6tnl"};
 
 } // namespace
 
@@ -41,8 +41,8 @@ std::string systemLinkKind(const std::string &interface)
                                     QStringLiteral("show"), QStringLiteral("dev"), QString::fromStdString(interface)});
     if (ip.waitForStarted(IP_TIMEOUT_MS) && ip.waitForFinished(IP_TIMEOUT_MS) && ip.exitCode() == 0) {
         const QJsonObject link = QJsonDocument::fromJson(ip.readAllStandardOutput()).array().first().toObject();
-        const QString kind =
-            link.value(QStringLiteral("linkinfo")).toObject().value(QStringLiteral("info_kind")).toString();
+        const QString kind
+            = link.value(QStringLiteral("linkinfo")).toObject().value(QStringLiteral("info_kind")).toString();
         if (!kind.isEmpty())
             return kind.toStdString();
         const QString type = link.value(QStringLiteral("link_type")).toString();

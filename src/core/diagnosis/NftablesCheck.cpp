@@ -82,7 +82,8 @@ std::optional<bool> matches(const QJsonObject &match, const Answer &answer)
         const QString field = payload.value(QStringLiteral("field")).toString();
         if (protocol == QLatin1String("ip") && field == QLatin1String("protocol"))
             result = holds(right, sameText(QStringLiteral("udp")));
-        else if (field == QLatin1String("dport") && (protocol == QLatin1String("udp") || protocol == QLatin1String("th")))
+        else if (field == QLatin1String("dport")
+                 && (protocol == QLatin1String("udp") || protocol == QLatin1String("th")))
             result = holds(right, [&answer](const QJsonValue &low, const QJsonValue &high) {
                 return low.toInt() <= answer.port && answer.port <= high.toInt();
             });
@@ -144,9 +145,11 @@ std::vector<Chain> inputChains(const QJsonArray &objects)
         const QString family = chain.value(QStringLiteral("family")).toString();
         if (chain.value(QStringLiteral("hook")).toString() == INPUT_HOOK
             && (family == QLatin1String("ip") || family == QLatin1String("inet")))
-            chains.push_back({family, chain.value(QStringLiteral("table")).toString(),
+            chains.push_back({family,
+                              chain.value(QStringLiteral("table")).toString(),
                               chain.value(QStringLiteral("name")).toString(),
-                              chain.value(QStringLiteral("policy")).toString(), {}});
+                              chain.value(QStringLiteral("policy")).toString(),
+                              {}});
     }
     for (const QJsonValue &value : objects) {
         const QJsonObject rule = value.toObject().value(QStringLiteral("rule")).toObject();
@@ -187,11 +190,10 @@ CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::stri
     case NftRuleset::State::NotPermitted:
         report.notes.push_back("not read: only root may; `sudo nft list ruleset` shows them");
         return report;
-    case NftRuleset::State::Read:
-        break;
+    case NftRuleset::State::Read: break;
     }
-    const QJsonArray objects =
-        QJsonDocument::fromJson(ruleset.json).object().value(QStringLiteral("nftables")).toArray();
+    const QJsonArray objects
+        = QJsonDocument::fromJson(ruleset.json).object().value(QStringLiteral("nftables")).toArray();
     const std::vector<Chain> chains = inputChains(objects);
     if (chains.empty()) {
         report.notes.push_back("no input chain");
@@ -219,12 +221,12 @@ CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::stri
                                    + (unread ? " (some rules before test what cannot be told, or jump)" : ""));
             if (how == "accept")
                 continue;
-            report.findings.push_back(
-                {Cause::Firewall, unread ? Certainty::Possible : Certainty::Likely,
-                 "the packet filter's input chain " + name + " drops UDP port " + portText + " in on " + interface
-                     + " (by its " + how + "), where every unit's answer arrives.",
-                 "`sudo nft insert rule " + name + " iifname \"" + interface + "\" udp dport " + portText
-                     + " accept`, or the same through the tool that made the rules."});
+            report.findings.push_back({Cause::Firewall, unread ? Certainty::Possible : Certainty::Likely,
+                                       "the packet filter's input chain " + name + " drops UDP port " + portText
+                                           + " in on " + interface + " (by its " + how
+                                           + "), where every unit's answer arrives.",
+                                       "`sudo nft insert rule " + name + " iifname \"" + interface + "\" udp dport "
+                                           + portText + " accept`, or the same through the tool that made the rules."});
         }
     }
     return report;

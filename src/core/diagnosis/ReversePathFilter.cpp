@@ -33,12 +33,9 @@ std::optional<int> modeValue(const SystemFiles &files, const std::string &confNa
 std::string modeText(int mode)
 {
     switch (mode) {
-    case RP_FILTER_OFF:
-        return "rp_filter 0, off";
-    case RP_FILTER_STRICT:
-        return "rp_filter 1, strict";
-    default:
-        return "rp_filter " + std::to_string(mode) + ", loose";
+    case RP_FILTER_OFF: return "rp_filter 0, off";
+    case RP_FILTER_STRICT: return "rp_filter 1, strict";
+    default: return "rp_filter " + std::to_string(mode) + ", loose";
     }
 }
 
@@ -53,7 +50,8 @@ std::string fixFor(const std::vector<std::string> &interfaces)
     }
     const std::string example = interfaces.empty() ? std::string("IF") : interfaces.front();
     return "Add a route to the units' subnet through the interface they hang on"
-           + (names.empty() ? std::string() : " (" + names + ")") + ", such as `sudo ip route add 192.168.0.0/24 dev " + example
+           + (names.empty() ? std::string() : " (" + names + ")") + ", such as `sudo ip route add 192.168.0.0/24 dev "
+           + example
            + "` for units at 192.168.0.x: it satisfies strict filtering too and keeps the filter for everything "
              "else. Only where the units' subnet is not known, turn the filter off on both `all` and the "
              "interface: `sudo sysctl -w "
@@ -106,7 +104,8 @@ std::optional<std::uint64_t> reversePathDrops(const SystemFiles &files)
 
 int reversePathMode(const SystemFiles &files, const std::string &interface)
 {
-    return std::max(modeValue(files, "all").value_or(RP_FILTER_OFF), modeValue(files, interface).value_or(RP_FILTER_OFF));
+    return std::max(modeValue(files, "all").value_or(RP_FILTER_OFF),
+                    modeValue(files, interface).value_or(RP_FILTER_OFF));
 }
 
 CheckReport checkReversePathFilter(const SystemFiles &files, const RouteLookup &routes, const ReversePathInput &input)
@@ -124,11 +123,11 @@ CheckReport checkReversePathFilter(const SystemFiles &files, const RouteLookup &
             if (!reason)
                 continue;
             predicted.push_back(interface);
-            report.findings.push_back(
-                {Cause::ReversePathFilter, Certainty::Likely,
-                 "answers from a unit on a subnet with no route of its own through " + interface + " are dropped by "
-                     + interface + "'s " + modeText(mode) + ": " + *reason + ".",
-                 fixFor({interface})});
+            report.findings.push_back({Cause::ReversePathFilter, Certainty::Likely,
+                                       "answers from a unit on a subnet with no route of its own through "
+                                           + interface + " are dropped by " + interface + "'s " + modeText(mode) + ": "
+                                           + *reason + ".",
+                                       fixFor({interface})});
             break;
         }
     }
@@ -144,8 +143,7 @@ CheckReport checkReversePathFilter(const SystemFiles &files, const RouteLookup &
     const std::vector<std::string> &suspects = !predicted.empty() ? predicted : filtering;
     report.findings.push_back(
         {Cause::ReversePathFilter, Certainty::Measured,
-         "the kernel's reverse-path filter dropped " + std::to_string(drops)
-             + (drops == 1 ? " datagram" : " datagrams")
+         "the kernel's reverse-path filter dropped " + std::to_string(drops) + (drops == 1 ? " datagram" : " datagrams")
              + " while the discovery waited: units answer from an address it will not route back to.",
          fixFor(suspects)});
     return report;

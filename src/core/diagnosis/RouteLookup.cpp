@@ -13,8 +13,8 @@ constexpr int ROUTE_QUERY_TIMEOUT_MS = 2000;
 RouteAnswer systemRoute(const std::string &address)
 {
     QProcess ip;
-    ip.start(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("route"), QStringLiteral("get"),
-                                    QString::fromStdString(address)});
+    ip.start(QStringLiteral("ip"),
+             {QStringLiteral("-o"), QStringLiteral("route"), QStringLiteral("get"), QString::fromStdString(address)});
     if (!ip.waitForStarted(ROUTE_QUERY_TIMEOUT_MS))
         return {RouteAnswer::State::Unknown, {}, "the ip command (iproute2) cannot be run"};
     if (!ip.waitForFinished(ROUTE_QUERY_TIMEOUT_MS)) {
@@ -24,7 +24,8 @@ RouteAnswer systemRoute(const std::string &address)
     }
     const QString output = QString::fromLocal8Bit(ip.readAllStandardOutput()).simplified();
     if (ip.exitCode() != 0 || output.isEmpty())
-        return {RouteAnswer::State::NoRoute, {},
+        return {RouteAnswer::State::NoRoute,
+                {},
                 QString::fromLocal8Bit(ip.readAllStandardError()).simplified().toStdString()};
     // -o ends a record's lines with a backslash instead of a line break.
     QStringList words = output.split(QLatin1Char(' '));

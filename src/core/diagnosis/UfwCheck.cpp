@@ -111,13 +111,14 @@ CheckReport checkUfw(const SystemFiles &files, const std::vector<std::string> &i
         if (rules.state != FileText::State::Read) {
             if (!dropsByDefault)
                 continue;
-            report.notes.push_back(interface + ": its rules cannot be read without root; run `sudo ufw status` to check");
-            report.findings.push_back(
-                {Cause::Firewall, Certainty::Possible,
-                 "ufw drops what its rules do not allow in, and whether they allow UDP port " + portText + " on "
-                     + interface + " needs root to read.",
-                 "Run `sudo ufw status`; if UDP " + portText + " is not allowed in on " + interface + ": " + allow
-                     + " (on that interface only: the program parses whatever arrives there)."});
+            report.notes.push_back(
+                interface + ": its rules cannot be read without root; run `sudo ufw status` to check");
+            report.findings.push_back({Cause::Firewall, Certainty::Possible,
+                                       "ufw drops what its rules do not allow in, and whether they allow UDP port "
+                                           + portText + " on " + interface + " needs root to read.",
+                                       "Run `sudo ufw status`; if UDP " + portText + " is not allowed in on "
+                                           + interface + ": " + allow
+                                           + " (on that interface only: the program parses whatever arrives there)."});
             continue;
         }
         const std::string action = ruleFor(rules.text, interface, port);
@@ -127,8 +128,11 @@ CheckReport checkUfw(const SystemFiles &files, const std::vector<std::string> &i
         if (!allowed)
             report.findings.push_back(
                 {Cause::Firewall, Certainty::Likely,
-                 "ufw " + (action.empty() ? std::string("drops") : action == "deny" ? std::string("denies") : action + 's') + " UDP port " + portText
-                     + " in on " + interface + ", where every unit's answer arrives.",
+                 "ufw "
+                     + (action.empty()     ? std::string("drops")
+                        : action == "deny" ? std::string("denies")
+                                           : action + 's')
+                     + " UDP port " + portText + " in on " + interface + ", where every unit's answer arrives.",
                  allow + " (on that interface only: the program parses whatever arrives there)."});
     }
     return report;

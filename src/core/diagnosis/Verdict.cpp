@@ -7,12 +7,9 @@ namespace core {
 std::string_view certaintyText(Certainty certainty)
 {
     switch (certainty) {
-    case Certainty::Measured:
-        return "measured";
-    case Certainty::Likely:
-        return "likely";
-    case Certainty::Possible:
-        return "possible";
+    case Certainty::Measured: return "measured";
+    case Certainty::Likely: return "likely";
+    case Certainty::Possible: return "possible";
     }
     return "possible";
 }

@@ -12,7 +12,8 @@ CheckReport checkVpnRoute(const RouteLookup &routes, const LinkKindLookup &kindO
     }
     const std::string kind = kindOf(route.device);
     report.notes.push_back("the way to the internet: " + route.text);
-    report.notes.push_back(route.device + " is " + (kind.empty() ? std::string("a plain link") : "a " + kind + " link"));
+    report.notes.push_back(route.device + " is "
+                           + (kind.empty() ? std::string("a plain link") : "a " + kind + " link"));
     if (isTunnelKind(kind))
         report.findings.push_back(
             {Cause::VpnRoute, Certainty::Possible,

@@ -22,11 +22,8 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        Q_EMIT activated();
-        return;
-    default:
-        QLabel::keyPressEvent(event);
+    case Qt::Key_Space: Q_EMIT activated(); return;
+    default: QLabel::keyPressEvent(event);
     }
 }
 

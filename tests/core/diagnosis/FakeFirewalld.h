@@ -15,8 +15,8 @@
 
 #include <memory>
 
-using ZoneBindings = QMap<QString, QStringList>;   // "interfaces" / "sources" -> names
-using ActiveZones = QMap<QString, ZoneBindings>;   // zone -> its bindings
+using ZoneBindings = QMap<QString, QStringList>; // "interfaces" / "sources" -> names
+using ActiveZones = QMap<QString, ZoneBindings>; // zone -> its bindings
 
 class PrivateBus
 {
@@ -33,8 +33,7 @@ public:
                         QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted(START_WAIT_MS))
             return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(START_WAIT_MS)) {
-        }
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(START_WAIT_MS)) {}
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus()

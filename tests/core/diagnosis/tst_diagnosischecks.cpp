@@ -124,21 +124,20 @@ void TestDiagnosisChecks::reversePath_data()
     QTest::addColumn<QString>("findings");
 
     // The laptop: default route on the Wi-Fi, the unit on the cable.
-    QTest::newRow("strict, route back by another interface") << QByteArray("0") << QByteArray("1") << "wlan0" << 0
-                                                             << "likely";
+    QTest::newRow("strict, route back by another interface")
+        << QByteArray("0") << QByteArray("1") << "wlan0" << 0 << "likely";
     QTest::newRow("strict from all, the interface's own 0 does not lower it")
         << QByteArray("1") << QByteArray("0") << "wlan0" << 0 << "likely";
-    QTest::newRow("strict, route back by the same interface") << QByteArray("1") << QByteArray("1") << "eth0" << 0
-                                                              << "";
+    QTest::newRow("strict, route back by the same interface")
+        << QByteArray("1") << QByteArray("1") << "eth0" << 0 << "";
     // The bench laptop without a default route.
     QTest::newRow("loose, no route back") << QByteArray("0") << QByteArray("2") << "" << 0 << "likely";
-    QTest::newRow("loose, route back by another interface") << QByteArray("2") << QByteArray("0") << "wlan0" << 0
-                                                            << "";
+    QTest::newRow("loose, route back by another interface") << QByteArray("2") << QByteArray("0") << "wlan0" << 0 << "";
     QTest::newRow("off, no route back") << QByteArray("0") << QByteArray("0") << "" << 0 << "";
-    QTest::newRow("counted drops come first") << QByteArray("0") << QByteArray("1") << "wlan0" << 3
-                                              << "likely,measured";
-    QTest::newRow("counted drops where nothing predicted them") << QByteArray("0") << QByteArray("2") << "eth0" << 1
-                                                                << "measured";
+    QTest::newRow("counted drops come first")
+        << QByteArray("0") << QByteArray("1") << "wlan0" << 3 << "likely,measured";
+    QTest::newRow("counted drops where nothing predicted them")
+        << QByteArray("0") << QByteArray("2") << "eth0" << 1 << "measured";
 }
 
 void TestDiagnosisChecks::reversePath()
@@ -168,9 +167,9 @@ void TestDiagnosisChecks::reversePath()
 
 void TestDiagnosisChecks::ufw_data()
 {
-    QTest::addColumn<QByteArray>("config");      // empty: not installed
+    QTest::addColumn<QByteArray>("config"); // empty: not installed
     QTest::addColumn<QByteArray>("defaults");
-    QTest::addColumn<QByteArray>("rules");       // "unreadable": root's only
+    QTest::addColumn<QByteArray>("rules"); // "unreadable": root's only
     QTest::addColumn<QString>("findings");
 
     const QByteArray enabled = "# comment\nENABLED=yes\nLOGLEVEL=low\n";
@@ -184,9 +183,8 @@ void TestDiagnosisChecks::ufw_data()
     QTest::newRow("drops, no rule") << enabled << dropping << sshOnly << "likely";
     QTest::newRow("rejects, no rule") << enabled << QByteArray("DEFAULT_INPUT_POLICY=\"REJECT\"\n") << noRules
                                       << "likely";
-    QTest::newRow("allowed on every interface") << enabled << dropping
-                                                << QByteArray("### tuple ### allow udp 33333 0.0.0.0/0 any 0.0.0.0/0 in\n")
-                                                << "";
+    QTest::newRow("allowed on every interface")
+        << enabled << dropping << QByteArray("### tuple ### allow udp 33333 0.0.0.0/0 any 0.0.0.0/0 in\n") << "";
     QTest::newRow("allowed on this interface, any protocol, in a range")
         << enabled << dropping << QByteArray("### tuple ### allow any 33000:34000 0.0.0.0/0 any 0.0.0.0/0 in_eth0\n")
         << "";
@@ -242,8 +240,8 @@ void TestDiagnosisChecks::vpn_data()
     QTest::newRow("WireGuard") << "wg0" << QByteArray("DEVTYPE=wireguard\nINTERFACE=wg0\n") << "" << QByteArray()
                                << true;
     QTest::newRow("ppp") << "ppp0" << QByteArray("DEVTYPE=ppp\n") << "" << QByteArray() << true;
-    QTest::newRow("tun, which says no type") << "corp" << QByteArray("INTERFACE=corp\n") << "tun_flags"
-                                             << QByteArray("0x1001\n") << true;
+    QTest::newRow("tun, which says no type")
+        << "corp" << QByteArray("INTERFACE=corp\n") << "tun_flags" << QByteArray("0x1001\n") << true;
     QTest::newRow("no link layer") << "x" << QByteArray("INTERFACE=x\n") << "type" << QByteArray("65534\n") << true;
     // The kernel's kind, not the name: a plain link called like a tunnel.
     QTest::newRow("Ethernet named tun0") << "tun0" << QByteArray("INTERFACE=tun0\n") << "type" << QByteArray("1\n")
@@ -266,8 +264,8 @@ void TestDiagnosisChecks::vpn()
         system.write(folder + extraFile, extraText);
     const core::SystemFiles files = system.files();
     const core::LinkKindLookup kindOf = [&files](const std::string &name) { return core::linkKind(files, name); };
-    const core::CheckReport report =
-        core::checkVpnRoute(routesVia({{core::PUBLIC_PROBE_ADDRESS, device.toStdString()}}), kindOf);
+    const core::CheckReport report
+        = core::checkVpnRoute(routesVia({{core::PUBLIC_PROBE_ADDRESS, device.toStdString()}}), kindOf);
     QCOMPARE(report.findings.size(), found ? 1u : 0u);
     if (found) {
         QCOMPARE(report.findings.front().certainty, core::Certainty::Possible);

@@ -73,12 +73,30 @@ void TestFirewalldZones::zoneOfEachInterface_data()
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("boundBy");
 
-    QTest::newRow("the default zone") << "" << "" << "" << "public" << "default";
-    QTest::newRow("the interface's zone") << "home" << "" << "" << "home" << "interface";
-    QTest::newRow("the source's zone wins") << "home" << "internal" << "" << "internal" << "source 10.0.1.0/24";
-    QTest::newRow("an active zone's wider source wins") << "home" << "" << "10.0.0.0/16" << "work"
+    QTest::newRow("the default zone") << ""
+                                      << ""
+                                      << ""
+                                      << "public"
+                                      << "default";
+    QTest::newRow("the interface's zone") << "home"
+                                          << ""
+                                          << ""
+                                          << "home"
+                                          << "interface";
+    QTest::newRow("the source's zone wins") << "home"
+                                            << "internal"
+                                            << ""
+                                            << "internal"
+                                            << "source 10.0.1.0/24";
+    QTest::newRow("an active zone's wider source wins") << "home"
+                                                        << ""
+                                                        << "10.0.0.0/16"
+                                                        << "work"
                                                         << "source 10.0.0.0/16";
-    QTest::newRow("an active zone's other source does not") << "home" << "" << "10.0.2.0/24" << "home"
+    QTest::newRow("an active zone's other source does not") << "home"
+                                                            << ""
+                                                            << "10.0.2.0/24"
+                                                            << "home"
                                                             << "interface";
 }
 

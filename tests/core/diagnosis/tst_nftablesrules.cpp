@@ -49,32 +49,43 @@ void TestNftablesRules::inputChains_data()
     QTest::addColumn<QString>("findings");  // certainties, comma-separated
     QTest::addColumn<QString>("droppedBy"); // in the first finding
 
-    const QByteArray dropping = "table inet filter {\n chain input {\n  type filter hook input priority 0; policy drop;\n"
-                                "  ct state established,related accept\n";
+    const QByteArray dropping
+        = "table inet filter {\n chain input {\n  type filter hook input priority 0; policy drop;\n"
+          "  ct state established,related accept\n";
     const QByteArray end = " }\n}\n";
 
-    QTest::newRow("no rules") << QByteArray() << "" << "";
-    QTest::newRow("accepting policy") << QByteArray("table ip t {\n chain input {\n  type filter hook input priority 0;\n"
-                                                    "  tcp dport 22 drop\n }\n}\n")
-                                      << "" << "";
+    QTest::newRow("no rules") << QByteArray() << ""
+                              << "";
+    QTest::newRow("accepting policy") << QByteArray(
+        "table ip t {\n chain input {\n  type filter hook input priority 0;\n"
+        "  tcp dport 22 drop\n }\n}\n")
+                                      << ""
+                                      << "";
     // Established traffic is no help: an answer to a broadcast is new.
-    QTest::newRow("drop policy, only established accepted") << dropping + end << "likely" << "policy";
+    QTest::newRow("drop policy, only established accepted") << dropping + end << "likely"
+                                                            << "policy";
     QTest::newRow("drop policy, the port accepted on the interface")
-        << dropping + "  iifname \"lo\" udp dport { 53, 33333 } accept\n" + end << "" << "";
+        << dropping + "  iifname \"lo\" udp dport { 53, 33333 } accept\n" + end << ""
+        << "";
     QTest::newRow("drop policy, the port accepted on another interface")
-        << dropping + "  iifname \"eth*\" udp dport 33333 accept\n" + end << "likely" << "policy";
+        << dropping + "  iifname \"eth*\" udp dport 33333 accept\n" + end << "likely"
+        << "policy";
     QTest::newRow("a range dropped before it is accepted")
         << QByteArray("table inet filter {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
                       "  udp dport 33000-34000 drop\n  udp dport 33333 accept\n }\n}\n")
-        << "likely" << "rule 1";
-    QTest::newRow("new UDP accepted") << dropping + "  meta l4proto udp ct state new accept\n" + end << "" << "";
-    QTest::newRow("a rule that tests the source first") << dropping + "  ip saddr 10.0.0.0/8 accept\n" + end
-                                                        << "possible" << "policy";
+        << "likely"
+        << "rule 1";
+    QTest::newRow("new UDP accepted") << dropping + "  meta l4proto udp ct state new accept\n" + end << ""
+                                      << "";
+    QTest::newRow("a rule that tests the source first")
+        << dropping + "  ip saddr 10.0.0.0/8 accept\n" + end << "possible"
+        << "policy";
     QTest::newRow("two chains, the second drops")
         << QByteArray("table ip a {\n chain input {\n  type filter hook input priority 0; policy accept;\n }\n}\n"
                       "table ip b {\n chain input {\n  type filter hook input priority 10; policy accept;\n"
                       "  udp dport 33333 reject\n }\n}\n")
-        << "likely" << "rule 1";
+        << "likely"
+        << "rule 1";
 }
 
 void TestNftablesRules::inputChains()
