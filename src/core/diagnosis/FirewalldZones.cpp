@@ -191,14 +191,14 @@ CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port)
             continue;
         }
         const std::string list = "`sudo firewall-cmd --zone=" + zone.zone + " --list-all`";
-        report.notes.push_back(zone.interface + ": zone " + zone.zone + " (by " + zone.boundBy + "); UDP " + portText
-                               + " in: unknown, run " + list);
+        report.notes.push_back(zone.interface + ": zone " + zone.zone + " (by " + zone.boundBy + "); " + portText
+                               + " let in: unknown, run " + list);
         if (zone.zone == TRUSTED_ZONE)
             continue;
         report.findings.push_back({Cause::Firewall, Certainty::Possible,
-                                   "firewalld puts " + zone.interface + " in zone " + zone.zone
-                                       + ", whose rules may drop UDP " + portText
-                                       + ", where every unit's answer arrives (" + list + " tells).",
+                                   "firewalld puts what comes in by " + zone.interface + " in zone " + zone.zone
+                                       + ", whose rules may drop " + portText + ", where every unit's answer arrives ("
+                                       + list + " tells).",
                                    "`sudo firewall-cmd --zone=" + zone.zone + " --add-port=" + portText
                                        + "` for now and `sudo firewall-cmd --permanent --zone=" + zone.zone
                                        + " --add-port=" + portText + "` to keep it."});

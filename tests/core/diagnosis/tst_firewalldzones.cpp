@@ -143,7 +143,7 @@ void TestFirewalldZones::portStaysUnknownAndTheFixNamesTheZone()
             all += note + '\n';
         return all;
     }();
-    QVERIFY2(notes.find("eth0: zone home (by interface); UDP 33333/udp in: unknown, run `sudo firewall-cmd "
+    QVERIFY2(notes.find("eth0: zone home (by interface); 33333/udp let in: unknown, run `sudo firewall-cmd "
                         "--zone=home --list-all`")
                  != std::string::npos,
              notes.c_str());
