@@ -45,7 +45,7 @@ constexpr unsigned LISTING_COMMANDS = bit(Command::Discover) | bit(Command::Inve
 constexpr std::array<OptionRule, 14> OPTIONS{{
     {"--wait", true, LISTING_COMMANDS},
     {"--csv", false, LISTING_COMMANDS},
-    {"--json", false, LISTING_COMMANDS | READING_COMMANDS | bit(Command::Watch)},
+    {"--json", false, LISTING_COMMANDS | READING_COMMANDS | bit(Command::Watch) | bit(Command::Doctor)},
     {"--timeout", true, READING_COMMANDS},
     {"--dhcp", true, bit(Command::Set)},
     {"--ntp", true, bit(Command::Set)},
@@ -241,7 +241,10 @@ Commands:
                  read the unit, change only the values given, send the seven
                  setting messages, then read it back and tell what differs
   watch [--json] print every unit message as it arrives, until interrupted
-  doctor         check port 33333, the interfaces and one discovery
+  doctor [--json]
+                 check port 33333, the interfaces and one discovery; when no
+                 unit answers, tell the likeliest cause (firewall, reverse-path
+                 filter, VPN) and its fix
 
 ADDRESS is a dotted IPv4 address or a host name. NAME is at most 12
 characters of Latin-1, no control characters. A is a dotted IPv4 address.

@@ -5,6 +5,7 @@
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
 #include "ui/LogMenu.h"
+#include "ui/SilentDiscoveryNotice.h"
 #include "ui/UnitListMenu.h"
 #include "ui/UnitSettingsDialog.h"
 #include "ui/WindowPlacementStore.h"
@@ -14,6 +15,7 @@
 #include "ui/grids/UnitListModel.h"
 #include "ui/widgets/Anchors.h"
 #include "ui/widgets/DesignFont.h"
+#include "ui/widgets/LinkLabel.h"
 #include "ui/widgets/PushButton.h"
 
 #include <QLabel>
@@ -73,6 +75,9 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     unitListMenu = new UnitListMenu(*unitList, session.unitList());
     logMenu = new LogMenu(*eventLog, session.eventLog(), core::localeTimeSeparator(),
                           [&session] { return core::droppedDatagramTotal(session.listeningEndpoint()); });
+    silentDiscoveryNotice = new SilentDiscoveryNotice(*this, *unitList, session);
+    setTabOrder(unitList, silentDiscoveryNotice->link);
+    setTabOrder(silentDiscoveryNotice->link, broadcastButton);
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this,
@@ -213,6 +218,7 @@ void MainWindow::clearLog()
 void MainWindow::discoverUnits()
 {
     m_session.discoverUnits();
+    silentDiscoveryNotice->discoveryStarted();
     setupUnitButton->setEnabled(false);
 }
 

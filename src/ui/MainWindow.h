@@ -20,6 +20,7 @@ class Anchors;
 class EventLogModel;
 class GridView;
 class LogMenu;
+class SilentDiscoveryNotice;
 class UnitListMenu;
 class UnitListModel;
 class UnitSettingsDialog;
@@ -66,6 +67,7 @@ public:
     UnitListMenu *unitListMenu = nullptr;
     LogMenu *logMenu = nullptr;
     WindowPlacementStore *placementStore = nullptr;
+    SilentDiscoveryNotice *silentDiscoveryNotice = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -151,7 +151,7 @@ void TestCtlCommandLine::refused_data()
         << arguments({"inventory", "--timeout", "1"}) << "inventory takes no --timeout";
     QTest::newRow("inventory: --json and --csv") << arguments({"inventory", "--csv", "--json"}) << "exclude each other";
     QTest::newRow("watch takes no --csv") << arguments({"watch", "--csv"}) << "watch takes no --csv";
-    QTest::newRow("doctor takes no --json") << arguments({"doctor", "--json"}) << "doctor takes no --json";
+    QTest::newRow("doctor takes no --csv") << arguments({"doctor", "--csv"}) << "doctor takes no --csv";
     QTest::newRow("--json and --csv") << arguments({"discover", "--json", "--csv"}) << "exclude each other";
     QTest::newRow("negative wait") << arguments({"discover", "--wait", "-1"}) << "--wait wants a number of seconds";
     QTest::newRow("wait not a number") << arguments({"discover", "--wait", "soon"}) << "--wait wants";

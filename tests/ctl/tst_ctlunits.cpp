@@ -842,6 +842,7 @@ void TestCtlUnits::doctor_data()
     QTest::addColumn<bool>("portHeld");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("findings");
+    QTest::addColumn<QString>("verdictCause"); // in the JSON; empty: no verdict
 
     QTest::newRow("two units") << true << false << 0
                                << QStringList{"Port 33333: free",
@@ -849,13 +850,22 @@ void TestCtlUnits::doctor_data()
                                               "Discovery: 7B C8 7D to 255.255.255.255:33334 by the routing table",
                                               "Answers within 1000 ms: 2 units",
                                               "127.0.0.3:33334  lo  UNIT-2",
-                                              "Nothing wrong found."};
+                                              "Reverse-path filter:",
+                                              "Nothing wrong found."}
+                               << "";
+    // The private network has loopback alone, so nothing can broadcast.
     QTest::newRow("no unit") << false << false << 3
                              << QStringList{"Port 33333: free", "Answers within 1000 ms: 0 units", "no unit answered",
-                                            "Something is wrong"};
+                                            "Verdict: Most likely: no interface can broadcast",
+                                            "Something is wrong"}
+                             << "no_broadcast_interface";
     QTest::newRow("the port held") << true << true << 1
                                    << QStringList{"Port 33333: " + BIND_TEXT, "held by tst_ctlunits (pid ",
-                                                  "Discovery: not sent", "Something is wrong"};
+                                                  "Discovery: not sent",
+                                                  "Verdict: Most likely: UDP port 33333, where the answers arrive, "
+                                                  "is held by tst_ctlunits (pid ",
+                                                  "Something is wrong"}
+                                   << "port_held";
 }
 
 void TestCtlUnits::doctor()
@@ -864,6 +874,7 @@ void TestCtlUnits::doctor()
     QFETCH(bool, portHeld);
     QFETCH(int, exitCode);
     QFETCH(QStringList, findings);
+    QFETCH(QString, verdictCause);
     SimProcess sim;
     if (withUnits)
         QVERIFY(sim.start({"--units", "2"}));
@@ -876,6 +887,15 @@ void TestCtlUnits::doctor()
     QVERIFY2(result.exitCode == exitCode, result.said());
     for (const QString &finding : findings)
         QVERIFY2(QString::fromUtf8(result.output).contains(finding), qPrintable(finding + "\n" + result.said()));
+    QCOMPARE(QString::fromUtf8(result.output).contains(QStringLiteral("Verdict:")), !verdictCause.isEmpty());
+
+    const CtlResult json = runCtl({"doctor", "--json"});
+    QVERIFY2(json.exitCode == exitCode, json.said());
+    const QJsonObject document = json.json();
+    QCOMPARE(document.value("port_free").toBool(), !portHeld);
+    QCOMPARE(document.value("units").toArray().size(), withUnits && !portHeld ? 2 : 0);
+    QVERIFY(!document.value("checks").toArray().isEmpty());
+    QCOMPARE(document.value("verdict").toObject().value("finding").toObject().value("cause").toString(), verdictCause);
 }
 
 void TestCtlUnits::hostileNamesStayInert_data()

@@ -87,7 +87,8 @@ void TestMainWindow::tabOrder()
     QList<QWidget *> chain;
     QWidget *widget = form.unitList;
     for (int i = 0; i < 5; ++i, widget = widget->nextInFocusChain()) {
-        while (widget->focusPolicy() == Qt::NoFocus)
+        // As Tab does: the link over a silent discovery's list stays hidden here.
+        while (widget->focusPolicy() == Qt::NoFocus || widget->isHidden())
             widget = widget->nextInFocusChain();
         chain << widget;
     }

@@ -1,0 +1,209 @@
+#include "core/diagnosis/FirewalldZones.h"
+
+#include "core/diagnosis/InterfaceSubnets.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
+
+namespace core {
+namespace {
+
+const QString SERVICE = QStringLiteral("org.fedoraproject.FirewallD1");
+const QString PATH = QStringLiteral("/org/fedoraproject/FirewallD1");
+constexpr const char *MAIN_INTERFACE = "org.fedoraproject.FirewallD1";
+constexpr const char *ZONE_INTERFACE = "org.fedoraproject.FirewallD1.zone";
+// A zone that accepts everything: nothing to check there.
+constexpr std::string_view TRUSTED_ZONE = "trusted";
+
+using ActiveZones = QMap<QString, QMap<QString, QStringList>>;
+
+std::string firstString(const QDBusPendingCallWatcher &watcher)
+{
+    return watcher.reply().arguments().value(0).toString().toStdString();
+}
+
+} // namespace
+
+FirewalldQuery::FirewalldQuery(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
+{
+    m_interfaces = interfaces;
+    m_state = FirewalldZones::State::Asking;
+    m_error.clear();
+    m_defaultZone.clear();
+    m_interfaceZones.clear();
+    m_sourceZones.clear();
+    m_activeSources.clear();
+    m_pending = 0;
+    const unsigned round = ++m_round;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        // Said after start() returns, as every other outcome is.
+        QTimer::singleShot(0, this, [this, round, why = bus.lastError().message().toStdString()] {
+            if (round == m_round)
+                finish(FirewalldZones::State::NoBus, why);
+        });
+        return;
+    }
+    // Only a running firewalld is asked: a call to its name could start it
+    // through bus activation.
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    hasOwner << SERVICE;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(hasOwner, CALL_TIMEOUT_MS), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, round](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        if (round != m_round)
+            return;
+        if (done->isError())
+            finish(FirewalldZones::State::NoAnswer, done->error().message().toStdString());
+        else if (!done->reply().arguments().value(0).toBool())
+            finish(FirewalldZones::State::NotRunning);
+        else
+            askZones();
+    });
+}
+
+void FirewalldQuery::askZones()
+{
+    call(MAIN_INTERFACE, "getDefaultZone", {},
+         [this](const QDBusPendingCallWatcher &done) { m_defaultZone = firstString(done); });
+    call(ZONE_INTERFACE, "getActiveZones", {}, [this](const QDBusPendingCallWatcher &done) {
+        ActiveZones active;
+        done.reply().arguments().value(0).value<QDBusArgument>() >> active;
+        for (auto zone = active.cbegin(); zone != active.cend(); ++zone)
+            for (const QString &source : zone.value().value(QStringLiteral("sources")))
+                m_activeSources[zone.key().toStdString()].push_back(source.toStdString());
+    });
+    for (const ZonedInterface &interface : m_interfaces) {
+        call(ZONE_INTERFACE, "getZoneOfInterface", QString::fromStdString(interface.name),
+             [this, name = interface.name](const QDBusPendingCallWatcher &done) {
+                 m_interfaceZones[name] = firstString(done);
+             });
+        for (const std::string &subnet : interface.subnets)
+            call(ZONE_INTERFACE, "getZoneOfSource", QString::fromStdString(subnet),
+                 [this, subnet](const QDBusPendingCallWatcher &done) { m_sourceZones[subnet] = firstString(done); });
+    }
+}
+
+void FirewalldQuery::call(const char *interface, const char *method, const QString &argument,
+                          std::function<void(const QDBusPendingCallWatcher &)> handle)
+{
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(SERVICE, PATH, QString::fromLatin1(interface), QString::fromLatin1(method));
+    if (!argument.isNull())
+        message << argument;
+    ++m_pending;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(message, CALL_TIMEOUT_MS), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, handle = std::move(handle), method, round = m_round](QDBusPendingCallWatcher *done) {
+                done->deleteLater();
+                if (round != m_round)
+                    return;
+                if (done->isError()) {
+                    if (m_error.empty())
+                        m_error = std::string(method) + ": " + done->error().message().toStdString();
+                } else {
+                    handle(*done);
+                }
+                callDone();
+            });
+}
+
+void FirewalldQuery::callDone()
+{
+    if (--m_pending == 0)
+        finish(FirewalldZones::State::Running, m_error);
+}
+
+void FirewalldQuery::finish(FirewalldZones::State state, const std::string &error)
+{
+    m_state = state;
+    m_error = error;
+    Q_EMIT finished();
+}
+
+bool FirewalldQuery::isFinished() const
+{
+    return m_state != FirewalldZones::State::Asking;
+}
+
+FirewalldZones FirewalldQuery::zones() const
+{
+    FirewalldZones result{m_state, m_defaultZone, {}, m_error};
+    if (m_state != FirewalldZones::State::Running)
+        return result;
+    for (const ZonedInterface &interface : m_interfaces) {
+        FirewalldZones::Zone zone{interface.name, {}, {}};
+        // firewalld puts a datagram in the zone of its source before the
+        // zone of the interface it came in by.
+        for (const std::string &subnet : interface.subnets) {
+            if (const auto exact = m_sourceZones.find(subnet); exact != m_sourceZones.end() && !exact->second.empty()) {
+                zone = {interface.name, exact->second, "source " + subnet};
+                break;
+            }
+            for (const auto &[name, sources] : m_activeSources)
+                for (const std::string &source : sources)
+                    if (zone.zone.empty() && subnetContains(source, subnet))
+                        zone = {interface.name, name, "source " + source};
+        }
+        if (zone.zone.empty()) {
+            const auto bound = m_interfaceZones.find(interface.name);
+            if (bound != m_interfaceZones.end() && !bound->second.empty())
+                zone = {interface.name, bound->second, "interface"};
+            else if (bound != m_interfaceZones.end() && !m_defaultZone.empty())
+                zone = {interface.name, m_defaultZone, "default"};
+        }
+        result.zones.push_back(zone);
+    }
+    return result;
+}
+
+CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port)
+{
+    using State = FirewalldZones::State;
+    CheckReport report{"firewalld", {}, {}};
+    switch (zones.state) {
+    case State::Asking:
+    case State::NoAnswer:
+        report.notes.push_back("did not answer in time" + (zones.error.empty() ? "" : ": " + zones.error));
+        return report;
+    case State::NoBus: report.notes.push_back("not asked: no system bus"); return report;
+    case State::NotRunning: report.notes.push_back("not running"); return report;
+    case State::Running: break;
+    }
+    const std::string portText = std::to_string(port) + "/udp";
+    report.notes.push_back("running; default zone: " + (zones.defaultZone.empty() ? "unknown" : zones.defaultZone));
+    if (!zones.error.empty())
+        report.notes.push_back("a question went unanswered: " + zones.error);
+    for (const FirewalldZones::Zone &zone : zones.zones) {
+        if (zone.zone.empty()) {
+            report.notes.push_back(zone.interface + ": zone unknown");
+            continue;
+        }
+        const std::string list = "`sudo firewall-cmd --zone=" + zone.zone + " --list-all`";
+        report.notes.push_back(zone.interface + ": zone " + zone.zone + " (by " + zone.boundBy + "); " + portText
+                               + " let in: unknown, run " + list);
+        if (zone.zone == TRUSTED_ZONE)
+            continue;
+        report.findings.push_back({Cause::Firewall, Certainty::Possible,
+                                   "firewalld puts what comes in by " + zone.interface + " in zone " + zone.zone
+                                       + ", whose rules may drop " + portText + ", where every unit's answer arrives ("
+                                       + list + " tells).",
+                                   "`sudo firewall-cmd --zone=" + zone.zone + " --add-port=" + portText
+                                       + "` for now and `sudo firewall-cmd --permanent --zone=" + zone.zone
+                                       + " --add-port=" + portText + "` to keep it."});
+    }
+    return report;
+}
+
+} // namespace core

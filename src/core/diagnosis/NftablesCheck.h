@@ -1,0 +1,29 @@
+#pragma once
+// The kernel's packet filter rules themselves (nftables, and iptables-nft's
+// rules, which live there too), where this user may read them, as root can:
+// whether an input chain drops a unit's answer, by its policy or by a rule,
+// before anything accepts it. The answer counts as a new connection (it
+// answers a broadcast, or comes to another port than the query left from),
+// so a rule for established traffic does not let it in.
+
+#include "core/diagnosis/Finding.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+struct NftRuleset {
+    enum class State { Read, NotInstalled, NotPermitted };
+    State state = State::NotInstalled;
+    QByteArray json; // `nft -j list ruleset`
+};
+
+NftRuleset readNftRuleset();
+
+CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::string> &interfaces, std::uint16_t port);
+
+} // namespace core
