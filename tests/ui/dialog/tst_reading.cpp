@@ -190,7 +190,7 @@ void TestReading::answerThatCannotBeShownEndsInTheErrorBox()
     ItemAnswer answer;
     answer.item = SettingItem::Dhcp;
     answer.value = Octets{10, 0, 0, 1};
-    Q_EMIT f.session.answerReceived(answer, Ipv4Address{});
+    Q_EMIT f.session.answerReceived(answer, Ipv4Address{}, 0);
 
     QCOMPARE(f.app.boxTexts.size(), 1);
     QCOMPARE(fieldTexts(f.dialog), before);

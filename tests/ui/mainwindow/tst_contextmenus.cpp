@@ -387,7 +387,7 @@ void TestContextMenus::countsPastTheBoundsShowInTheMenus()
         session.handleDatagram(discoveryAnswer(sender, 4000, "U"));
     for (std::size_t i = 3; i <= core::EventLog::ROWS_PER_BLOCK; ++i)
         session.handleDatagram(receivedFrom("10.0.0.9", quint16(i), "7B 01 7D 01"));
-    QCOMPARE(form.eventLog->rowCount(), 2);
+    QTRY_COMPARE(form.eventLog->rowCount(), 2);
     QCOMPARE(m_app->logRow(0).mid(1), (QStringList{"10.0.0.9", QString::number(core::EventLog::ROWS_PER_BLOCK), ""}));
 
     QMenu *logMenu = rightClick(*form.eventLog, form.eventLog->cellRect(0, 0).center());

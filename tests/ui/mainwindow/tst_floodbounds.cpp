@@ -83,7 +83,7 @@ void TestFloodBounds::boundsHoldAndTheWindowStillAnswers()
     QCOMPARE(units.size(), UNIT_LIMIT);
     QCOMPARE(units.overflowCount(), std::uint64_t(SENDERS - UNIT_LIMIT));
     // The grids follow: each shows what its list holds and one empty row.
-    QCOMPARE(form.eventLog->rowCount(), int(log.size()) + 1);
+    QTRY_COMPARE(form.eventLog->rowCount(), int(log.size()) + 1);
     QCOMPARE(form.unitList->rowCount(), int(UNIT_LIMIT) + 1);
     QCOMPARE(app.logRow(int(log.size()) - 1)[1], QString::fromStdString(senderAddress(SENDERS - 1)));
 

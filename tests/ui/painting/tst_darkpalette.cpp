@@ -95,7 +95,7 @@ void TestDarkPalette::logCellsKeepTheirBackground()
 {
     AppFixture &f = *m_fixture;
     f.session->handleDatagram(receivedFrom("127.0.0.3", core::UNIT_PORT, "7B C8 7D 55"));
-    ui::TextGrid &log = *f.mainWindow->eventLog;
+    ui::GridView &log = *f.mainWindow->eventLog;
     QTRY_COMPARE(log.cell(0, 0).isEmpty(), false);
     QCoreApplication::processEvents();
     const QImage cells = log.viewport()->grab().toImage();
