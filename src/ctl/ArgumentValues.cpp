@@ -1,5 +1,6 @@
 #include "ctl/ArgumentValues.h"
 
+#include "core/session/SettingValues.h"
 #include "core/session/UnitSettings.h"
 #include "core/text/TerminalText.h"
 #include "ctl/CommandLine.h"
@@ -33,16 +34,6 @@ bool isBlank(char character)
     return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
-// Four decimal numbers 0 to 255 without leading zeros, as inet_pton reads
-// them: the one form every program reads alike.
-std::optional<core::Octets> strictDotted(std::string_view text)
-{
-    in_addr address{};
-    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1)
-        return std::nullopt;
-    return core::parseDotted(text);
-}
-
 // What the resolver makes of a number it reads its own way (0x7f.1,
 // 2130706433, 010.0.0.1 as 8.0.0.1), as dotted text; nothing when the text
 // is no number to it.
@@ -60,16 +51,14 @@ std::optional<std::string> resolverNumber(std::string_view text)
 
 bool onOffValue(std::string_view option, std::string_view text)
 {
-    if (text == "on")
-        return true;
-    if (text == "off")
-        return false;
+    if (const auto on = core::onOffText(text))
+        return *on;
     throw UsageError(std::string(option) + " wants on or off, not " + quoted(text));
 }
 
 core::Octets dottedValue(std::string_view option, std::string_view text)
 {
-    if (const auto octets = strictDotted(text))
+    if (const auto octets = core::strictDotted(text))
         return *octets;
     const std::optional<std::string> elsewhere = resolverNumber(text);
     throw UsageError(std::string(option) + " wants a dotted IPv4 address such as 192.168.1.20, not " + quoted(text)
@@ -79,24 +68,22 @@ core::Octets dottedValue(std::string_view option, std::string_view text)
 core::Text8 hostNameValue(std::string_view option, std::string_view text)
 {
     const QString name = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
-    // A line break from a file or a terminal's escape would reach the unit
-    // unseen.
-    const auto control = std::find_if(name.begin(), name.end(),
-                                      [](QChar character) { return character.category() == QChar::Other_Control; });
-    if (control != name.end()) {
+    const core::HostNameCheck check = core::checkHostName(name);
+    switch (check.fault) {
+    case core::HostNameFault::None: break;
+    case core::HostNameFault::ControlCharacter: {
         char code[sizeof "U+0000"];
-        std::snprintf(code, sizeof code, "U+%04X", unsigned(control->unicode()));
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(check.character));
         throw UsageError(std::string(option) + " takes no control characters, and \"" + core::terminalUtf8(text)
-                         + "\" has " + code + " at character " + std::to_string(control - name.begin() + 1));
+                         + "\" has " + code + " at character " + std::to_string(check.position + 1));
     }
-    const bool latin1
-        = std::all_of(name.begin(), name.end(), [](QChar character) { return character.unicode() <= 0xFF; });
-    if (!latin1)
+    case core::HostNameFault::BeyondLatin1:
         throw UsageError(std::string(option) + " takes only characters of Latin-1 (ISO 8859-1), which " + quoted(text)
                          + " goes beyond");
-    if (name.size() > core::HOST_NAME_TYPING_LIMIT)
+    case core::HostNameFault::TooLong:
         throw UsageError(std::string(option) + " takes at most " + std::to_string(core::HOST_NAME_TYPING_LIMIT)
                          + " characters, and " + quoted(text) + " has " + std::to_string(name.size()));
+    }
     return name.toLatin1().toStdString();
 }
 
@@ -113,7 +100,7 @@ std::chrono::milliseconds secondsValue(std::string_view option, std::string_view
 
 void checkUnitAddress(std::string_view text)
 {
-    if (strictDotted(text))
+    if (core::strictDotted(text))
         return;
     if (!text.empty() && (isBlank(text.front()) || isBlank(text.back())))
         throw UsageError('"' + core::terminalUtf8(text) + "\" has blanks around it; give the ADDRESS alone");

@@ -1,0 +1,74 @@
+#include "core/session/SettingValues.h"
+
+#include "core/session/UnitSettings.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace core {
+
+std::optional<bool> onOffText(std::string_view text)
+{
+    if (text == "on")
+        return true;
+    if (text == "off")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<Octets> strictDotted(std::string_view text)
+{
+    // inet_pton refuses leading zeros; parseDotted refuses what it would take
+    // beyond four parts of digits.
+    in_addr address{};
+    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1)
+        return std::nullopt;
+    return parseDotted(text);
+}
+
+std::optional<MacAddress> macFromText(std::string_view text)
+{
+    constexpr std::size_t PAIR_STRIDE = 3; // two digits and a separator
+    if (text.size() != MAC_SIZE * PAIR_STRIDE - 1)
+        return std::nullopt;
+    const char separator = text[2];
+    if (separator != '-' && separator != ':')
+        return std::nullopt;
+    MacAddress mac{};
+    for (std::size_t i = 0; i < MAC_SIZE; ++i) {
+        const std::size_t at = i * PAIR_STRIDE;
+        if (i > 0 && text[at - 1] != separator)
+            return std::nullopt;
+        const char *first = text.data() + at;
+        const auto [end, error] = std::from_chars(first, first + 2, mac[i], 16);
+        if (error != std::errc{} || end != first + 2)
+            return std::nullopt;
+    }
+    return mac;
+}
+
+bool isContiguousNetmask(const Octets &netmask)
+{
+    const std::uint32_t hostPart = ~Ipv4Address(netmask).number();
+    return (hostPart & (hostPart + 1)) == 0;
+}
+
+HostNameCheck checkHostName(const QString &name)
+{
+    const auto control = std::find_if(name.begin(), name.end(),
+                                      [](QChar character) { return character.category() == QChar::Other_Control; });
+    if (control != name.end())
+        return {HostNameFault::ControlCharacter, control->unicode(), control - name.begin()};
+    const auto wide
+        = std::find_if(name.begin(), name.end(), [](QChar character) { return character.unicode() > 0xFF; });
+    if (wide != name.end())
+        return {HostNameFault::BeyondLatin1, wide->unicode(), wide - name.begin()};
+    if (name.size() > HOST_NAME_TYPING_LIMIT)
+        return {HostNameFault::TooLong, 0, HOST_NAME_TYPING_LIMIT};
+    return {};
+}
+
+} // namespace core
