@@ -1,0 +1,298 @@
+// The plan reader: the header first, then each row's cells against the rules
+// `pellar-ctl set` keeps, then what no row can show alone (a MAC or an ip
+// given twice). Every problem is listed, each at the line it begins on, so
+// that one reading shows all that a file needs.
+
+#include "core/plan/CsvRecords.h"
+#include "core/plan/PlanColumns.h"
+#include "core/plan/PlanFileText.h"
+#include "core/plan/PlanReading.h"
+
+#include "core/session/SettingValues.h"
+#include "core/session/UnitSettings.h"
+#include "core/text/SpreadsheetCell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string_view>
+
+namespace core {
+namespace {
+
+// A netmask this long or longer leaves no network and broadcast address to
+// avoid (RFC 3021 point-to-point links, a single host).
+constexpr int PREFIX_WITHOUT_NETWORK_ADDRESS = 31;
+// Text quoted from the file is cut this short, so that a problem stays a line.
+constexpr qsizetype QUOTED_TEXT_LIMIT = 40;
+
+std::string quoted(const QString &text)
+{
+    if (text.size() <= QUOTED_TEXT_LIMIT)
+        return '"' + text.toStdString() + '"';
+    return '"' + text.left(QUOTED_TEXT_LIMIT).toStdString() + "\u2026\"";
+}
+
+std::string atLine(int line)
+{
+    return "line " + std::to_string(line);
+}
+
+int prefixLength(const Octets &netmask)
+{
+    std::uint32_t mask = Ipv4Address(netmask).number();
+    int length = 0;
+    while (mask & 0x80000000u) {
+        ++length;
+        mask <<= 1;
+    }
+    return length;
+}
+
+struct Header {
+    std::vector<std::optional<PlanColumn>> columns; // by cell; passed over when not known
+    qsizetype macCell = -1;
+};
+
+class PlanReader
+{
+public:
+    explicit PlanReader(PlanReading &reading)
+        : m_reading(reading)
+    {
+    }
+
+    void read(const QByteArray &fileBytes);
+
+private:
+    void problem(int line, std::string text) { m_reading.problems.push_back({line, std::move(text)}); }
+    void warning(int line, std::string text) { m_reading.warnings.push_back({line, std::move(text)}); }
+
+    std::optional<Header> readHeader(const CsvRecord &record);
+    void readRow(const Header &header, const CsvRecord &record);
+    std::optional<bool> flagCell(int line, std::string_view column, const QString &cell);
+    std::optional<Octets> addressCell(int line, std::string_view column, const QString &cell);
+    std::optional<Text8> hostNameCell(int line, const QString &cell);
+    void checkIpAgainstNetmask(const PlanRow &row);
+    void checkAcrossRows(const PlanRow &row, bool macFound);
+
+    PlanReading &m_reading;
+    std::map<MacAddress, int> m_macLines;
+    std::map<Octets, int> m_ipLines;
+};
+
+std::optional<Header> PlanReader::readHeader(const CsvRecord &record)
+{
+    Header header;
+    std::map<PlanColumn, qsizetype> seen;
+    std::map<QString, qsizetype> unknownSeen;
+    bool valid = true;
+    for (qsizetype i = 0; i < record.cells.size(); ++i) {
+        const QString &name = record.cells[i];
+        const std::optional<PlanColumn> column = planColumnNamed(name);
+        header.columns.push_back(column);
+        if (!column) {
+            const QString folded = name.trimmed().toCaseFolded();
+            // A column without a name, as a trailing separator leaves one:
+            // passed over like any column that is not a setting.
+            if (folded.isEmpty())
+                continue;
+            if (!unknownSeen.emplace(folded, i).second) {
+                problem(record.line, "the header names the column " + quoted(name.trimmed()) + " twice");
+                valid = false;
+            } else if (const auto nearMiss = nearMissOf(name)) {
+                problem(record.line, "the header's column " + quoted(name.trimmed())
+                                         + " is no column a plan knows; did you mean " + std::string(*nearMiss) + "?");
+                valid = false;
+            } else {
+                warning(record.line, "the column " + quoted(name.trimmed()) + " is not a setting and is passed over");
+            }
+            continue;
+        }
+        if (*column == PlanColumn::PassedOver) {
+            if (!unknownSeen.emplace(name.trimmed().toCaseFolded(), i).second) {
+                problem(record.line, "the header names the column " + quoted(name.trimmed()) + " twice");
+                valid = false;
+            }
+            continue;
+        }
+        if (!seen.emplace(*column, i).second) {
+            problem(record.line, "the header names the column " + quoted(name.trimmed()) + " twice");
+            valid = false;
+        }
+        if (*column == PlanColumn::Mac)
+            header.macCell = i;
+    }
+    if (record.tooManyCells) {
+        problem(record.line, "the header has more than " + std::to_string(PLAN_CELL_LIMIT) + " columns");
+        valid = false;
+    }
+    if (header.macCell < 0) {
+        problem(record.line, "the header has no mac column: a plan knows each unit by its MAC");
+        valid = false;
+    }
+    if (!valid)
+        return std::nullopt;
+    return header;
+}
+
+std::optional<bool> PlanReader::flagCell(int line, std::string_view column, const QString &cell)
+{
+    const auto on = onOffText(cell.toStdString());
+    if (!on)
+        problem(line, std::string(column) + " wants on or off, not " + quoted(cell));
+    return on;
+}
+
+std::optional<Octets> PlanReader::addressCell(int line, std::string_view column, const QString &cell)
+{
+    const auto octets = strictDotted(cell.toStdString());
+    if (!octets)
+        problem(line, std::string(column) + " wants a dotted IPv4 address such as 192.168.1.20, not " + quoted(cell));
+    return octets;
+}
+
+std::optional<Text8> PlanReader::hostNameCell(int line, const QString &cell)
+{
+    const HostNameCheck check = checkHostName(cell);
+    switch (check.fault) {
+    case HostNameFault::None: return cell.toLatin1().toStdString();
+    case HostNameFault::ControlCharacter: {
+        char code[sizeof "U+0000"];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(check.character));
+        problem(line, "hostname takes no control characters, and " + quoted(cell) + " has " + code + " at character "
+                          + std::to_string(check.position + 1));
+        break;
+    }
+    case HostNameFault::BeyondLatin1:
+        problem(line, "hostname takes only characters of Latin-1 (ISO 8859-1), which " + quoted(cell) + " goes beyond");
+        break;
+    case HostNameFault::TooLong:
+        problem(line, "hostname takes at most " + std::to_string(HOST_NAME_TYPING_LIMIT) + " characters, and "
+                          + quoted(cell) + " has " + std::to_string(cell.size()));
+        break;
+    }
+    return std::nullopt;
+}
+
+// Only when the row gives both: a row that gives one of them is checked when
+// the plan is applied, against the other as the unit holds it.
+void PlanReader::checkIpAgainstNetmask(const PlanRow &row)
+{
+    if (!row.ip || !row.netmask || !isContiguousNetmask(*row.netmask)
+        || prefixLength(*row.netmask) >= PREFIX_WITHOUT_NETWORK_ADDRESS)
+        return;
+    const std::uint32_t mask = Ipv4Address(*row.netmask).number();
+    const std::uint32_t ip = Ipv4Address(*row.ip).number();
+    if ((ip & ~mask) == 0)
+        problem(row.line,
+                "ip " + dottedText(*row.ip) + " is the network address of netmask " + dottedText(*row.netmask));
+    else if ((ip & ~mask) == ~mask)
+        problem(row.line,
+                "ip " + dottedText(*row.ip) + " is the broadcast address of netmask " + dottedText(*row.netmask));
+}
+
+void PlanReader::checkAcrossRows(const PlanRow &row, bool macFound)
+{
+    if (macFound)
+        if (const auto [first, added] = m_macLines.emplace(row.mac, row.line); !added)
+            problem(row.line, "the MAC " + formatMac(row.mac) + " has a row already, on " + atLine(first->second));
+    if (row.ip)
+        if (const auto [first, added] = m_ipLines.emplace(*row.ip, row.line); !added)
+            problem(row.line, "ip " + dottedText(*row.ip) + " is given already, on " + atLine(first->second));
+}
+
+void PlanReader::readRow(const Header &header, const CsvRecord &record)
+{
+    const std::size_t problemsBefore = m_reading.problems.size();
+    PlanRow row;
+    row.line = record.line;
+    if (record.tooManyCells || record.cells.size() > qsizetype(header.columns.size())) {
+        const auto extra = std::find_if(record.cells.begin() + qsizetype(header.columns.size()), record.cells.end(),
+                                        [](const QString &cell) { return !cell.trimmed().isEmpty(); });
+        if (record.tooManyCells || extra != record.cells.end())
+            problem(record.line, "the row has more cells than the header names columns");
+    }
+    bool macFound = false;
+    const QString mac
+        = header.macCell < record.cells.size() ? unguardedCellText(record.cells[header.macCell]) : QString();
+    if (mac.isEmpty()) {
+        problem(record.line, "the row has no MAC");
+    } else if (const auto parsed = macFromText(mac.toStdString())) {
+        row.mac = *parsed;
+        macFound = true;
+    } else {
+        problem(record.line, "the MAC " + quoted(mac) + " is not six hexadecimal pairs joined by - or :");
+    }
+    for (std::size_t i = 0; i < header.columns.size() && qsizetype(i) < record.cells.size(); ++i) {
+        const QString cell = unguardedCellText(record.cells[qsizetype(i)]);
+        const std::optional<PlanColumn> column = header.columns[i];
+        if (!column || cell.isEmpty())
+            continue; // keeps the unit's value
+        switch (*column) {
+        case PlanColumn::Mac:
+        case PlanColumn::PassedOver: break;
+        case PlanColumn::Dhcp: row.dhcp = flagCell(record.line, "dhcp", cell); break;
+        case PlanColumn::Ntp: row.ntp = flagCell(record.line, "ntp", cell); break;
+        case PlanColumn::HostName: row.hostName = hostNameCell(record.line, cell); break;
+        case PlanColumn::Ip: row.ip = addressCell(record.line, "ip", cell); break;
+        case PlanColumn::Netmask:
+            row.netmask = addressCell(record.line, "netmask", cell);
+            if (row.netmask && !isContiguousNetmask(*row.netmask))
+                problem(record.line, "netmask " + dottedText(*row.netmask) + " is not ones followed by zeros");
+            break;
+        case PlanColumn::Gateway: row.gateway = addressCell(record.line, "gateway", cell); break;
+        case PlanColumn::NtpServer: row.ntpServer = addressCell(record.line, "ntp_server", cell); break;
+        }
+    }
+    checkIpAgainstNetmask(row);
+    checkAcrossRows(row, macFound);
+    if (m_reading.problems.size() == problemsBefore)
+        m_reading.rows.push_back(std::move(row));
+}
+
+void PlanReader::read(const QByteArray &fileBytes)
+{
+    if (fileBytes.size() > PLAN_FILE_BYTE_LIMIT) {
+        problem(1, "the file has " + std::to_string(fileBytes.size()) + " bytes; a plan has at most "
+                       + std::to_string(PLAN_FILE_BYTE_LIMIT));
+        return;
+    }
+    const PlanFileText file = planFileText(fileBytes);
+    if (file.invalidUtf8Line > 0)
+        problem(file.invalidUtf8Line, "the file begins as UTF-8 (a byte-order mark) but this line is not UTF-8");
+    CsvRecords records(file.text);
+    records.setSeparator(csvSeparatorOf(file.text));
+    const std::optional<CsvRecord> headerRecord = records.next();
+    if (!headerRecord) {
+        problem(1, "the file has no header line: a plan begins with one such as mac,hostname,ip");
+        return;
+    }
+    const std::optional<Header> header = readHeader(*headerRecord);
+    std::size_t rowCount = 0;
+    while (const std::optional<CsvRecord> record = records.next()) {
+        if (++rowCount > PLAN_ROW_LIMIT) {
+            problem(record->line, "the plan has more than " + std::to_string(PLAN_ROW_LIMIT) + " rows");
+            break;
+        }
+        if (header)
+            readRow(*header, *record);
+    }
+    if (records.unclosedQuoteLine() > 0)
+        problem(records.unclosedQuoteLine(), "a quote opens a cell on this line and is never closed");
+    if (m_reading.refused())
+        m_reading.rows.clear();
+}
+
+} // namespace
+
+PlanReading readPlan(const QByteArray &fileBytes)
+{
+    PlanReading reading;
+    PlanReader(reading).read(fileBytes);
+    std::stable_sort(reading.problems.begin(), reading.problems.end(),
+                     [](const PlanNote &a, const PlanNote &b) { return a.line < b.line; });
+    return reading;
+}
+
+} // namespace core
