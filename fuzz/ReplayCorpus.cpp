@@ -3,7 +3,8 @@
 // that once broke an invariant is checked by every test run. A broken
 // invariant aborts with the target's own message, after the input's name.
 //
-//   TARGET_replay [FILE|FOLDER]...   default: the seed corpus, fuzz/corpus
+//   TARGET_replay [FILE|FOLDER]...   default: the target's seed corpus,
+//                                    fuzz/corpus unless PELLAR_SEED_CORPUS names another
 //
 // A folder's files go in the order of their names.
 
@@ -23,7 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path SEED_CORPUS = fs::path(PELLAR_SOURCE_DIR) / "fuzz" / "corpus";
+#ifndef PELLAR_SEED_CORPUS
+#define PELLAR_SEED_CORPUS "corpus"
+#endif
+const fs::path SEED_CORPUS = fs::path(PELLAR_SOURCE_DIR) / "fuzz" / PELLAR_SEED_CORPUS;
 
 void addInputs(const fs::path &path, std::vector<fs::path> &inputs)
 {
