@@ -65,7 +65,8 @@ public:
     void read(const QByteArray &fileBytes);
 
 private:
-    void problem(int line, std::string text) { m_reading.problems.push_back({line, std::move(text)}); }
+    void problem(int line, std::string text);
+    void countUnlistedProblems();
     void warning(int line, std::string text) { m_reading.warnings.push_back({line, std::move(text)}); }
 
     std::optional<Header> readHeader(const CsvRecord &record);
@@ -79,7 +80,28 @@ private:
     PlanReading &m_reading;
     std::map<MacAddress, int> m_macLines;
     std::map<Octets, int> m_ipLines;
+    std::size_t m_problemCount = 0; // listed or not
+    std::size_t m_unlistedProblems = 0;
+    int m_firstUnlistedLine = 0;
 };
+
+void PlanReader::problem(int line, std::string text)
+{
+    ++m_problemCount;
+    if (m_reading.problems.size() < PLAN_PROBLEM_LIMIT) {
+        m_reading.problems.push_back({line, std::move(text)});
+        return;
+    }
+    if (m_unlistedProblems++ == 0)
+        m_firstUnlistedLine = line;
+}
+
+void PlanReader::countUnlistedProblems()
+{
+    if (m_unlistedProblems > 0)
+        m_reading.problems.push_back({m_firstUnlistedLine, std::to_string(m_unlistedProblems)
+                                                               + " more problems from this line on are not listed"});
+}
 
 std::optional<Header> PlanReader::readHeader(const CsvRecord &record)
 {
@@ -204,7 +226,7 @@ void PlanReader::checkAcrossRows(const PlanRow &row, bool macFound)
 
 void PlanReader::readRow(const Header &header, const CsvRecord &record)
 {
-    const std::size_t problemsBefore = m_reading.problems.size();
+    const std::size_t problemsBefore = m_problemCount;
     PlanRow row;
     row.line = record.line;
     if (record.tooManyCells || record.cells.size() > qsizetype(header.columns.size())) {
@@ -247,7 +269,7 @@ void PlanReader::readRow(const Header &header, const CsvRecord &record)
     }
     checkIpAgainstNetmask(row);
     checkAcrossRows(row, macFound);
-    if (m_reading.problems.size() == problemsBefore)
+    if (m_problemCount == problemsBefore)
         m_reading.rows.push_back(std::move(row));
 }
 
@@ -280,6 +302,7 @@ void PlanReader::read(const QByteArray &fileBytes)
     }
     if (records.unclosedQuoteLine() > 0)
         problem(records.unclosedQuoteLine(), "a quote opens a cell on this line and is never closed");
+    countUnlistedProblems();
     if (m_reading.refused())
         m_reading.rows.clear();
 }

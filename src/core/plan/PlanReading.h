@@ -21,6 +21,10 @@ namespace core {
 inline constexpr qsizetype PLAN_FILE_BYTE_LIMIT = 16 * 1024 * 1024;
 inline constexpr std::size_t PLAN_ROW_LIMIT = 100'000;
 inline constexpr qsizetype PLAN_CELL_LIMIT = 1'000;
+// Problems past this many are counted in one last note, not listed: a person
+// fixes a file from its first problems, and a file of garbage would list
+// millions.
+inline constexpr std::size_t PLAN_PROBLEM_LIMIT = 1'000;
 
 // One unit's row. A value left out (an empty cell, or no such column) keeps
 // what the unit holds.

@@ -255,6 +255,14 @@ void TestPlanReader::refusesPastItsLimits()
                              .arg(huge.size())
                              .arg(PLAN_FILE_BYTE_LIMIT)});
 
+    QByteArray wrong = "mac\n";
+    for (std::size_t i = 0; i <= PLAN_PROBLEM_LIMIT + 1; ++i)
+        wrong += "x\n";
+    const QStringList listed = notes(readPlan(wrong).problems);
+    QCOMPARE(std::size_t(listed.size()), PLAN_PROBLEM_LIMIT + 1);
+    QCOMPARE(listed.back(),
+             QStringLiteral("%1: 2 more problems from this line on are not listed").arg(PLAN_PROBLEM_LIMIT + 2));
+
     const QByteArray wide = "mac" + QByteArray(PLAN_CELL_LIMIT, ',') + "\n";
     QCOMPARE(notes(readPlan(wide).problems),
              QStringList{QStringLiteral("1: the header has more than %1 columns").arg(PLAN_CELL_LIMIT)});
