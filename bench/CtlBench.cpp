@@ -134,6 +134,19 @@ InventoryRound inventoryRound(std::size_t units)
     return round;
 }
 
+// Starts the simulator with `units` units and returns once every unit
+// listens: the simulator writes its state file then.
+void startSimulatedUnits(QProcess &simulator, const QTemporaryDir &folder, std::size_t units)
+{
+    const QString stateFile = folder.filePath(QStringLiteral("units"));
+    simulator.setStandardOutputFile(QProcess::nullDevice());
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startChecked(simulator, besideBenchmark("unit-sim"),
+                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
+    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
+        throw std::runtime_error("the unit simulator did not start");
+}
+
 } // namespace
 
 double inventoryFloorSeconds()
@@ -145,14 +158,8 @@ double inventoryFloorSeconds()
 InventoryFigures measureCtlInventory(std::size_t units, int rounds)
 {
     QTemporaryDir folder;
-    const QString stateFile = folder.filePath(QStringLiteral("units"));
     QProcess simulator;
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startChecked(simulator, besideBenchmark("unit-sim"),
-                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
-    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
-        throw std::runtime_error("the unit simulator did not start");
+    startSimulatedUnits(simulator, folder, units);
 
     InventoryFigures figures;
     for (int round = 0; round < rounds; ++round) {
@@ -169,15 +176,8 @@ InventoryFigures measureCtlInventory(std::size_t units, int rounds)
 DiscoverFigures measureCtlDiscover(std::size_t units, int rounds)
 {
     QTemporaryDir folder;
-    const QString stateFile = folder.filePath(QStringLiteral("units"));
     QProcess simulator;
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startChecked(simulator, besideBenchmark("unit-sim"),
-                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
-    // The simulator writes its state once every unit listens.
-    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
-        throw std::runtime_error("the unit simulator did not start");
+    startSimulatedUnits(simulator, folder, units);
 
     DiscoverFigures figures;
     for (int round = 0; round < rounds; ++round) {
