@@ -2,6 +2,7 @@
 
 #include "core/text/SpreadsheetCell.h"
 #include "core/text/TerminalText.h"
+#include "ctl/InterfaceJson.h"
 #include "ctl/InventoryRows.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
@@ -113,12 +114,10 @@ std::string inventoryJson(const std::vector<core::FleetUnit> &units)
     json.beginArray();
     for (const core::FleetUnit &unit : units) {
         const std::string mac = macText(unit);
-        const std::string interface = interfaceText(unit.interfaceIndex);
         json.beginObject().key("mac");
         mac.empty() ? json.null() : json.string(mac);
         json.key("address").string(unit.address.text());
-        json.key("interface");
-        interface.empty() ? json.null() : json.string(interface);
+        writeInterfaceJson(json, interfaceText(unit.interfaceIndex));
         json.key("name").string(unit.name);
         for (const SettingItem item : SETTING_COLUMNS) {
             json.key(itemKey(item));
