@@ -12,19 +12,23 @@ namespace {
 
 const std::string VERSION = PELLAR_VERSION;
 
+// What a command takes besides its options.
+enum class Operand { None, Address, PlanFile };
+
 struct CommandName {
     std::string_view name;
     Command command;
-    bool takesAddress;
+    Operand operand;
 };
 
-constexpr std::array<CommandName, 6> COMMANDS{{
-    {"discover", Command::Discover, false},
-    {"inventory", Command::Inventory, false},
-    {"get", Command::Get, true},
-    {"set", Command::Set, true},
-    {"watch", Command::Watch, false},
-    {"doctor", Command::Doctor, false},
+constexpr std::array<CommandName, 7> COMMANDS{{
+    {"discover", Command::Discover, Operand::None},
+    {"inventory", Command::Inventory, Operand::None},
+    {"apply", Command::Apply, Operand::PlanFile},
+    {"get", Command::Get, Operand::Address},
+    {"set", Command::Set, Operand::Address},
+    {"watch", Command::Watch, Operand::None},
+    {"doctor", Command::Doctor, Operand::None},
 }};
 
 constexpr unsigned bit(Command command)
@@ -42,10 +46,14 @@ struct OptionRule {
 
 constexpr unsigned READING_COMMANDS = bit(Command::Get) | bit(Command::Set);
 constexpr unsigned LISTING_COMMANDS = bit(Command::Discover) | bit(Command::Inventory);
-constexpr std::array<OptionRule, 14> OPTIONS{{
-    {"--wait", true, LISTING_COMMANDS},
+constexpr std::array<OptionRule, 17> OPTIONS{{
+    {"--wait", true, LISTING_COMMANDS | bit(Command::Apply)},
     {"--csv", false, LISTING_COMMANDS},
-    {"--json", false, LISTING_COMMANDS | READING_COMMANDS | bit(Command::Watch) | bit(Command::Doctor)},
+    {"--json", false,
+     LISTING_COMMANDS | READING_COMMANDS | bit(Command::Watch) | bit(Command::Doctor) | bit(Command::Apply)},
+    {"--dry-run", false, bit(Command::Apply)},
+    {"--settle", true, bit(Command::Apply)},
+    {"--results", true, bit(Command::Apply)},
     {"--timeout", true, READING_COMMANDS},
     {"--dhcp", true, bit(Command::Set)},
     {"--ntp", true, bit(Command::Set)},
@@ -91,6 +99,15 @@ void takeOption(Invocation &invocation, std::string_view option, std::string_vie
     SettingChanges &changes = invocation.changes;
     if (option == "--wait" || option == "--timeout")
         invocation.wait = secondsValue(option, value);
+    else if (option == "--settle")
+        invocation.settle = secondsValue(option, value);
+    else if (option == "--dry-run")
+        invocation.dryRun = true;
+    else if (option == "--results") {
+        if (value.empty())
+            throw UsageError("--results wants a FILE");
+        invocation.resultsFile = std::string(value);
+    }
     else if (option == "--json")
         invocation.format = OutputFormat::Json;
     else if (option == "--csv")
@@ -119,9 +136,9 @@ Command commandNamed(std::string_view name)
         if (entry.name == name)
             return entry.command;
     if (name.starts_with('-'))
-        throw UsageError("the command comes first (discover, inventory, get, set, watch or doctor), not "
+        throw UsageError("the command comes first (discover, inventory, apply, get, set, watch or doctor), not "
                          + std::string(name));
-    throw UsageError("no command \"" + std::string(name) + "\" (discover, inventory, get, set, watch or doctor)");
+    throw UsageError("no command \"" + std::string(name) + "\" (discover, inventory, apply, get, set, watch or doctor)");
 }
 
 } // namespace
@@ -149,16 +166,17 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
     if (arguments.size() == 1 && arguments.front() == "--version")
         return "pellar-ctl " + VERSION + '\n';
     if (arguments.empty())
-        throw UsageError("no command given (discover, inventory, get, set, watch or doctor)");
+        throw UsageError("no command given (discover, inventory, apply, get, set, watch or doctor)");
 
     Invocation invocation;
     invocation.command = commandNamed(arguments.front());
     const std::string_view command = commandText(invocation.command);
-    const bool takesAddress = std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](const CommandName &entry) {
-                                  return entry.command == invocation.command;
-                              })->takesAddress;
+    const Operand operand = std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](const CommandName &entry) {
+                                return entry.command == invocation.command;
+                            })->operand;
+    const std::string_view operandName = operand == Operand::PlanFile ? "PLAN" : "ADDRESS";
 
-    std::optional<std::string> address;
+    std::optional<std::string> operandValue;
     std::set<std::string_view> given;
     bool optionsEnded = false;
     for (std::size_t index = 1; index < arguments.size(); ++index) {
@@ -168,13 +186,13 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
             continue;
         }
         if (optionsEnded || !argument.starts_with('-')) {
-            if (!takesAddress)
+            if (operand == Operand::None)
                 throw UsageError(std::string(command) + " takes no ADDRESS, yet \"" + std::string(argument)
                                  + "\" was given");
-            if (address)
-                throw UsageError(std::string(command) + " takes one ADDRESS, yet \"" + *address + "\" and \""
-                                 + std::string(argument) + "\" were given");
-            address = std::string(argument);
+            if (operandValue)
+                throw UsageError(std::string(command) + " takes one " + std::string(operandName) + ", yet \""
+                                 + *operandValue + "\" and \"" + std::string(argument) + "\" were given");
+            operandValue = std::string(argument);
             continue;
         }
         std::optional<std::string_view> inlineValue;
@@ -205,11 +223,16 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
 
     if (given.contains("--json") && given.contains("--csv"))
         throw UsageError("--json and --csv exclude each other");
-    if (takesAddress) {
-        if (!address)
+    if (operand == Operand::Address) {
+        if (!operandValue)
             throw UsageError(std::string(command) + " wants the ADDRESS of a unit");
-        checkUnitAddress(*address);
-        invocation.address = *address;
+        checkUnitAddress(*operandValue);
+        invocation.address = *operandValue;
+    }
+    if (operand == Operand::PlanFile) {
+        if (!operandValue || operandValue->empty())
+            throw UsageError(std::string(command) + " wants a PLAN file");
+        invocation.planFile = *operandValue;
     }
     if (invocation.command == Command::Set && !invocation.changes.any())
         throw UsageError("set wants at least one value to change: --dhcp, --ntp, --hostname, --ip, --netmask, "
@@ -232,6 +255,12 @@ Commands:
                  discover as above, then read every unit that answered at once:
                  one row per unit, keyed by MAC, with its eight settings and a
                  status (ok, conflict(N), foreign-subnet, incomplete:ITEMS)
+  apply PLAN [--dry-run] [--wait SECONDS] [--settle SECONDS] [--json]
+            [--results FILE]
+                 take inventory, then give each unit of the plan (a CSV keyed by
+                 MAC, such as an inventory file) the settings its row asks, one
+                 unit after another, each read back by MAC; stops when a unit
+                 changes unasked. --dry-run tells what would change, sends none
   get ADDRESS [--timeout SECONDS] [--json]
                  read the unit's settings: the eight queries, then answers from
                  ADDRESS for up to the timeout (default 1 s)
@@ -254,8 +283,9 @@ Options:
   --version      show the version and end
 
 Exit status: 0 done, 1 socket failure or output not written, 2 bad
-arguments, 3 no or incomplete answer (inventory: no unit, or one read
-incompletely), 4 verification found a difference, 5 set sent but could not
+arguments or plan refused, 3 no or incomplete answer (inventory: no unit, or
+one read incompletely; apply: a row not found or refused), 4 verification
+found a difference (apply: or a unit changed unasked), 5 sent but could not
 verify. See pellar-ctl(1).
 )";
 }

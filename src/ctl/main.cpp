@@ -6,6 +6,7 @@
 
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
+#include "ctl/ApplyCommand.h"
 #include "ctl/CommandLine.h"
 #include "ctl/CtlKeeping.h"
 #include "ctl/DiscoverCommand.h"
@@ -33,6 +34,7 @@ int runCommand(const ctl::Invocation &invocation)
     case Command::Doctor: return ctl::runDoctor(invocation);
     case Command::Discover:
     case Command::Inventory:
+    case Command::Apply:
     case Command::Get:
     case Command::Set: break;
     }
@@ -40,6 +42,7 @@ int runCommand(const ctl::Invocation &invocation)
     switch (invocation.command) {
     case Command::Discover: return ctl::runDiscover(invocation, session);
     case Command::Inventory: return ctl::runInventory(invocation, session);
+    case Command::Apply: return ctl::runApply(invocation, session);
     case Command::Get: return ctl::runGet(invocation, session);
     default: return ctl::runSet(invocation, session);
     }
