@@ -1,14 +1,202 @@
 #include "ctl/ApplyCommand.h"
 
+#include "core/apply/ApplyPlanning.h"
+#include "core/apply/PlanApplier.h"
+#include "core/apply/PlanResultsFile.h"
+#include "core/session/UnitSession.h"
+#include "core/text/TerminalText.h"
+#include "ctl/ApplyOutput.h"
+#include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
+#include "ctl/InventoryTaking.h"
+#include "ctl/StandardOutput.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace ctl {
+namespace {
 
-int runApply(const Invocation &, core::UnitSession &)
+// Far past any plan: each unit takes a few seconds and the settling time.
+constexpr std::chrono::hours RUN_LIMIT{24};
+
+int exitCodeOf(core::RowOutcome outcome)
 {
-    complain("apply is not built yet");
-    return EXIT_NO_ANSWER;
+    using core::RowOutcome;
+    switch (outcome) {
+    case RowOutcome::NotFound:
+    case RowOutcome::Refused:
+    case RowOutcome::Moved: return EXIT_NO_ANSWER;
+    case RowOutcome::Differs:
+    case RowOutcome::Collateral: return EXIT_DIFFERS;
+    case RowOutcome::SentNotVerified: return EXIT_SENT_NOT_VERIFIED;
+    case RowOutcome::Pending:
+    case RowOutcome::Unchanged:
+    case RowOutcome::Applied:
+    case RowOutcome::NotSent: break;
+    }
+    return EXIT_DONE;
+}
+
+// The highest code any row earned; a unit outside the plan that changed
+// unasked earns EXIT_DIFFERS as well.
+int exitCodeOf(const ApplyRun &run)
+{
+    int code = run.collateral->empty() ? EXIT_DONE : EXIT_DIFFERS;
+    for (const core::PlannedUnit &planned : run.plan->rows)
+        code = std::max(code, exitCodeOf(planned.result.outcome));
+    return code;
+}
+
+// The file's bytes, one more than a plan may have at most so that the
+// reader refuses it; empty and a reason when it cannot be read.
+std::optional<QByteArray> planBytes(const std::string &path, std::string &reason)
+{
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString().toStdString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(core::PLAN_FILE_BYTE_LIMIT + 1);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString().toStdString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeResults(const std::string &path, const ApplyRun &run)
+{
+    std::vector<std::string> results;
+    results.reserve(run.plan->rows.size());
+    for (std::size_t row = 0; row < run.plan->rows.size(); ++row)
+        results.push_back(resultCell(run, row));
+    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
+    if (file.open(QIODevice::WriteOnly) && file.write(core::planResultsCsv(*run.reading, results)) >= 0
+        && file.commit())
+        return true;
+    complain("could not write the results to " + core::terminalUtf8(path) + ": "
+             + core::terminalUtf8(file.errorString().toStdString()));
+    return false;
+}
+
+// One line on standard error that the next overwrites: only where a person
+// watches it.
+class ProgressLine
+{
+public:
+    ProgressLine()
+        : m_shown(isatty(STDERR_FILENO) == 1)
+    {
+    }
+    ~ProgressLine() { clear(); }
+    void show(const std::string &text)
+    {
+        if (!m_shown)
+            return;
+        std::fprintf(stderr, "\r\x1b[K%s", text.c_str());
+        std::fflush(stderr);
+        m_dirty = true;
+    }
+    void clear()
+    {
+        if (!m_dirty)
+            return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        m_dirty = false;
+    }
+
+private:
+    bool m_shown;
+    bool m_dirty = false;
+};
+
+void printUndecided(const ApplyRun &run)
+{
+    // Rows the plan already settled (not found, refused, unchanged) come
+    // first; the others as they are sent.
+    for (std::size_t row = 0; row < run.plan->rows.size(); ++row)
+        if (!run.plan->rows[row].toApply())
+            writeStandardOutput(rowLine(run, row));
+    writeStandardOutput(orderLine(run));
+}
+
+void apply(const Invocation &invocation, core::PlanApplier &applier, const ApplyRun &run)
+{
+    const bool people = invocation.format == OutputFormat::People;
+    ProgressLine progress;
+    std::size_t begun = 0;
+    QObject::connect(&applier, &core::PlanApplier::rowStarted, [&](std::size_t row) {
+        const core::PlannedUnit &planned = run.plan->rows[row];
+        progress.show("sending " + std::to_string(++begun) + " of " + std::to_string(run.plan->order.size()) + ": "
+                      + core::formatMac(run.reading->rows[planned.planRow].mac));
+    });
+    QObject::connect(&applier, &core::PlanApplier::rowFinished, [&](std::size_t row) {
+        progress.clear();
+        if (people)
+            writeStandardOutput(rowLine(run, row));
+    });
+    EventWait done;
+    QObject::connect(&applier, &core::PlanApplier::finished, [&done] { done.finish(); });
+    applier.setSettle(invocation.settle);
+    applier.start();
+    done.run(RUN_LIMIT);
+}
+
+} // namespace
+
+int runApply(const Invocation &invocation, core::UnitSession &session)
+{
+    const bool people = invocation.format == OutputFormat::People;
+    std::string reason;
+    const std::optional<QByteArray> bytes = planBytes(invocation.planFile, reason);
+    if (!bytes) {
+        complain("cannot read the plan " + core::terminalUtf8(invocation.planFile) + ": " + core::terminalUtf8(reason));
+        return EXIT_BAD_ARGUMENTS;
+    }
+    const core::PlanReading reading = core::readPlan(*bytes);
+    std::fputs(planNotesText(invocation.planFile, reading.warnings, "warning: ").c_str(), stderr);
+    if (reading.refused()) {
+        std::fputs(planNotesText(invocation.planFile, reading.problems, "").c_str(), stderr);
+        complain("the plan is refused: nothing was sent");
+        if (!people)
+            writeStandardOutput(refusedPlanJson(invocation.planFile, reading));
+        return EXIT_BAD_ARGUMENTS;
+    }
+
+    const Inventory inventory = takeInventory(session, invocation.wait);
+    core::PlanApplier applier(session, core::planApplication(reading.rows, inventory.units), inventory.units);
+    ApplyRun run;
+    run.planFile = invocation.planFile;
+    run.reading = &reading;
+    run.plan = &applier.plan();
+    run.inventory = &applier.inventory();
+    run.collateral = &applier.collateral();
+    run.dryRun = invocation.dryRun;
+
+    if (people)
+        printUndecided(run);
+    if (invocation.dryRun) {
+        if (people)
+            for (const std::size_t row : run.plan->order)
+                writeStandardOutput(rowLine(run, row));
+    } else {
+        apply(invocation, applier, run);
+    }
+    const int exitCode = exitCodeOf(run);
+    if (people)
+        writeStandardOutput(collateralText(run) + summaryLine(run));
+    else
+        writeStandardOutput(applyJson(run, exitCode));
+    if (invocation.resultsFile && !writeResults(*invocation.resultsFile, run))
+        return std::max(exitCode, EXIT_OUTPUT_FAILURE);
+    return exitCode;
 }
 
 } // namespace ctl

@@ -1,13 +1,12 @@
 #include "ctl/InventoryCommand.h"
 
-#include "core/fleet/FleetReader.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
-#include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/InventoryOutput.h"
 #include "ctl/InventoryRows.h"
+#include "ctl/InventoryTaking.h"
 #include "ctl/ReadingText.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/UnitAddress.h"
@@ -20,23 +19,6 @@
 namespace ctl {
 namespace {
 
-// A bound the reading never reaches: it ends itself after two rounds of
-// eight pauses and a wait, however many units there are.
-constexpr std::chrono::seconds READING_LIMIT{60};
-
-std::string unitText(const core::FleetUnit &unit)
-{
-    std::string text = unit.address.text();
-    const std::string interface = interfaceText(unit.interfaceIndex);
-    if (!interface.empty()) {
-        text += " on ";
-        core::appendTerminalUtf8(text, interface);
-    }
-    return text;
-}
-
-using Clock = std::chrono::steady_clock;
-
 std::string countText(std::size_t count, std::string_view one, std::string_view many)
 {
     return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
@@ -45,22 +27,23 @@ std::string countText(std::size_t count, std::string_view one, std::string_view 
 // What standard error says beside the rows: the units read incompletely and
 // why, then one line on the whole reading (scripts and the benchmark read
 // its time and its retries).
-void complainAbout(const std::vector<core::FleetUnit> &units, const core::FleetReader &reader, Clock::time_point sent)
+void complainAbout(const Inventory &inventory)
 {
+    const std::vector<core::FleetUnit> &units = inventory.units;
     for (const core::FleetUnit &unit : units) {
         if (!unit.sendFailure.empty())
-            complain(unitText(unit) + ": " + core::terminalUtf8(unit.sendFailure));
+            complain(unitPlaceText(unit) + ": " + core::terminalUtf8(unit.sendFailure));
         if (unit.incomplete())
-            complain(unitText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
+            complain(unitPlaceText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
     }
     if (units.empty())
         return;
-    const auto last = reader.lastAnswerTime().value_or(sent);
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(last - sent).count();
+    const auto last = inventory.lastAnswer.value_or(inventory.discoverySent);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(last - inventory.discoverySent).count();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", double(micros) / 1e6);
     complain(countText(units.size(), "unit", "units") + " read, " + seconds
-             + " s from the discovery to the last answer; " + countText(reader.retries(), "query", "queries")
+             + " s from the discovery to the last answer; " + countText(inventory.retries, "query", "queries")
              + " asked a second time");
 }
 
@@ -68,24 +51,14 @@ void complainAbout(const std::vector<core::FleetUnit> &units, const core::FleetR
 
 int runInventory(const Invocation &invocation, core::UnitSession &session)
 {
-    session.openDeliveries();
-    const Clock::time_point sent = Clock::now();
-    session.discoverUnits();
-    EventWait().run(invocation.wait);
-
-    core::FleetReader reader(session);
-    EventWait reading;
-    QObject::connect(&reader, &core::FleetReader::finished, [&reading] { reading.finish(); });
-    reader.start();
-    reading.run(READING_LIMIT);
-
-    const std::vector<core::FleetUnit> units = inventoryOrder(reader.units());
+    const Inventory inventory = takeInventory(session, invocation.wait);
+    const std::vector<core::FleetUnit> &units = inventory.units;
     switch (invocation.format) {
     case OutputFormat::People: writeStandardOutput(units.empty() ? std::string() : inventoryTable(units)); break;
     case OutputFormat::Json: writeStandardOutput(inventoryJson(units)); break;
     case OutputFormat::Csv: writeStandardOutput(inventoryCsv(units)); break;
     }
-    complainAbout(units, reader, sent);
+    complainAbout(inventory);
     if (units.empty()) {
         complain("no unit answered within " + std::to_string(invocation.wait.count()) + " ms");
         return EXIT_NO_ANSWER;

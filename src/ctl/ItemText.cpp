@@ -1,5 +1,6 @@
 #include "ctl/ItemText.h"
 
+#include "core/session/SettingValues.h"
 #include "core/text/TerminalText.h"
 #include "ctl/TextEncoding.h"
 
@@ -28,17 +29,7 @@ std::string_view itemLabel(SettingItem item)
 
 std::string_view itemKey(SettingItem item)
 {
-    switch (item) {
-    case SettingItem::Dhcp: return "dhcp";
-    case SettingItem::Ntp: return "ntp";
-    case SettingItem::HostName: return "hostname";
-    case SettingItem::Gateway: return "gateway";
-    case SettingItem::Netmask: return "netmask";
-    case SettingItem::Ip: return "ip";
-    case SettingItem::Mac: return "mac";
-    case SettingItem::NtpServer: return "ntp_server";
-    }
-    return {};
+    return core::settingKey(item);
 }
 
 void appendValueText(std::string &out, const core::ItemAnswer &answer)

@@ -17,13 +17,11 @@ using core::SettingItem;
 inline constexpr std::array<SettingItem, 8> SHOWN_ITEMS{
     SettingItem::Dhcp,    SettingItem::Ntp,     SettingItem::HostName,  SettingItem::Ip,
     SettingItem::Netmask, SettingItem::Gateway, SettingItem::NtpServer, SettingItem::Mac};
-// What a unit can be given, in the same order: all but the MAC address.
-inline constexpr std::array<SettingItem, 7> SETTABLE_ITEMS{
-    SettingItem::Dhcp,    SettingItem::Ntp,     SettingItem::HostName, SettingItem::Ip,
-    SettingItem::Netmask, SettingItem::Gateway, SettingItem::NtpServer};
+// What a unit can be given, in the same order.
+using core::SETTABLE_ITEMS;
 
 std::string_view itemLabel(SettingItem item); // "Host name"
-std::string_view itemKey(SettingItem item);   // "hostname", as JSON names it
+std::string_view itemKey(SettingItem item);   // "hostname", as JSON and plans name it
 
 // on / off (with the byte when it is neither 01 nor 00), the host name in
 // quotes, an address dotted, the MAC as AB-CD-EF-01-02-03.

@@ -33,13 +33,8 @@ void FleetReader::start()
         return;
     const UnitList &list = m_session.unitList();
     const InterfaceSubnets subnets;
-    std::map<unsigned, unsigned> viaByInterface; // looking an interface up reads them all: once each
-    m_units.clear();
-    m_sendVia.clear();
-    m_unitByKey.clear();
-    m_retries = 0;
-    m_retryRound = false;
-    m_lastAnswer.reset();
+    std::vector<FleetUnit> units;
+    units.reserve(list.size());
     for (std::size_t row = 0; row < list.size(); ++row) {
         const ListedUnit &listed = list.at(row);
         FleetUnit unit;
@@ -48,12 +43,31 @@ void FleetReader::start()
         unit.name = listed.name;
         unit.discoveryAnswers = listed.answerCount;
         unit.foreignSubnet = !subnets.holds(listed.interfaceIndex, listed.address);
-        m_unitByKey.insert(keyOf(unit.address, unit.interfaceIndex), m_units.size());
-        const auto via = viaByInterface.try_emplace(listed.interfaceIndex, 0);
+        units.push_back(std::move(unit));
+    }
+    start(std::move(units));
+}
+
+void FleetReader::start(std::vector<FleetUnit> units)
+{
+    if (m_running)
+        return;
+    std::map<unsigned, unsigned> viaByInterface; // looking an interface up reads them all: once each
+    m_units = std::move(units);
+    m_sendVia.clear();
+    m_unitByKey.clear();
+    m_retries = 0;
+    m_retryRound = false;
+    m_lastAnswer.reset();
+    for (std::size_t index = 0; index < m_units.size(); ++index) {
+        FleetUnit &unit = m_units[index];
+        unit.answers = {};
+        unit.sendFailure.clear();
+        m_unitByKey.insert(keyOf(unit.address, unit.interfaceIndex), index);
+        const auto via = viaByInterface.try_emplace(unit.interfaceIndex, 0);
         if (via.second)
-            via.first->second = UnitSession::sendingInterface(listed.interfaceIndex);
+            via.first->second = UnitSession::sendingInterface(unit.interfaceIndex);
         m_sendVia.push_back(via.first->second);
-        m_units.push_back(std::move(unit));
     }
     m_running = true;
     m_session.setSettingsOpen(true);

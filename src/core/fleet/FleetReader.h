@@ -42,6 +42,11 @@ public:
     // is listed or logged. With no unit listed, finished() follows at once.
     // A start while a reading runs is ignored.
     void start();
+    // Reads these units alone, each at its address through its interface,
+    // whether or not the list holds them: a unit read again before its
+    // settings, or at the address it was given. What they answered before
+    // is forgotten.
+    void start(std::vector<FleetUnit> units);
     bool isRunning() const { return m_running; }
 
     // In the order of the session's list.

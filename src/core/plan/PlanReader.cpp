@@ -20,9 +20,6 @@
 namespace core {
 namespace {
 
-// A netmask this long or longer leaves no network and broadcast address to
-// avoid (RFC 3021 point-to-point links, a single host).
-constexpr int PREFIX_WITHOUT_NETWORK_ADDRESS = 31;
 // Text quoted from the file is cut this short, so that a problem stays a line.
 constexpr qsizetype QUOTED_TEXT_LIMIT = 40;
 
@@ -36,17 +33,6 @@ std::string quoted(const QString &text)
 std::string atLine(int line)
 {
     return "line " + std::to_string(line);
-}
-
-int prefixLength(const Octets &netmask)
-{
-    std::uint32_t mask = Ipv4Address(netmask).number();
-    int length = 0;
-    while (mask & 0x80000000u) {
-        ++length;
-        mask <<= 1;
-    }
-    return length;
 }
 
 struct Header {
@@ -201,17 +187,19 @@ std::optional<Text8> PlanReader::hostNameCell(int line, const QString &cell)
 // the plan is applied, against the other as the unit holds it.
 void PlanReader::checkIpAgainstNetmask(const PlanRow &row)
 {
-    if (!row.ip || !row.netmask || !isContiguousNetmask(*row.netmask)
-        || prefixLength(*row.netmask) >= PREFIX_WITHOUT_NETWORK_ADDRESS)
+    if (!row.ip || !row.netmask)
         return;
-    const std::uint32_t mask = Ipv4Address(*row.netmask).number();
-    const std::uint32_t ip = Ipv4Address(*row.ip).number();
-    if ((ip & ~mask) == 0)
+    switch (hostAddressFault(*row.ip, *row.netmask)) {
+    case HostAddressFault::None: break;
+    case HostAddressFault::NetworkAddress:
         problem(row.line,
                 "ip " + dottedText(*row.ip) + " is the network address of netmask " + dottedText(*row.netmask));
-    else if ((ip & ~mask) == ~mask)
+        break;
+    case HostAddressFault::BroadcastAddress:
         problem(row.line,
                 "ip " + dottedText(*row.ip) + " is the broadcast address of netmask " + dottedText(*row.netmask));
+        break;
+    }
 }
 
 void PlanReader::checkAcrossRows(const PlanRow &row, bool macFound)
@@ -269,8 +257,10 @@ void PlanReader::readRow(const Header &header, const CsvRecord &record)
     }
     checkIpAgainstNetmask(row);
     checkAcrossRows(row, macFound);
-    if (m_problemCount == problemsBefore)
+    if (m_problemCount == problemsBefore) {
+        row.cells = record.cells;
         m_reading.rows.push_back(std::move(row));
+    }
 }
 
 void PlanReader::read(const QByteArray &fileBytes)
@@ -284,12 +274,14 @@ void PlanReader::read(const QByteArray &fileBytes)
     if (file.invalidUtf8Line > 0)
         problem(file.invalidUtf8Line, "the file begins as UTF-8 (a byte-order mark) but this line is not UTF-8");
     CsvRecords records(file.text);
-    records.setSeparator(csvSeparatorOf(file.text));
+    m_reading.separator = csvSeparatorOf(file.text);
+    records.setSeparator(m_reading.separator);
     const std::optional<CsvRecord> headerRecord = records.next();
     if (!headerRecord) {
         problem(1, "the file has no header line: a plan begins with one such as mac,hostname,ip");
         return;
     }
+    m_reading.header = headerRecord->cells;
     const std::optional<Header> header = readHeader(*headerRecord);
     std::size_t rowCount = 0;
     while (const std::optional<CsvRecord> record = records.next()) {

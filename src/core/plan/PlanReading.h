@@ -8,6 +8,8 @@
 #include "core/message/UnitMessage.h"
 
 #include <QByteArray>
+#include <QChar>
+#include <QStringList>
 
 #include <cstddef>
 #include <optional>
@@ -38,6 +40,9 @@ struct PlanRow {
     std::optional<Octets> netmask;
     std::optional<Octets> gateway;
     std::optional<Octets> ntpServer;
+    // The row's cells as the file holds them, for whoever writes the plan
+    // back with a result beside each row.
+    QStringList cells;
 };
 
 // A warning or a problem. Its text quotes the file (cut short when long) as
@@ -48,6 +53,8 @@ struct PlanNote {
 };
 
 struct PlanReading {
+    QStringList header; // the header's cells as the file holds them
+    QChar separator = u',';
     std::vector<PlanRow> rows; // in the file's order; empty when refused
     std::vector<PlanNote> warnings;
     std::vector<PlanNote> problems; // in the file's order; any refuses the plan

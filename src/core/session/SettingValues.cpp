@@ -10,6 +10,38 @@
 
 namespace core {
 
+std::string_view settingKey(SettingItem item)
+{
+    switch (item) {
+    case SettingItem::Dhcp: return "dhcp";
+    case SettingItem::Ntp: return "ntp";
+    case SettingItem::HostName: return "hostname";
+    case SettingItem::Gateway: return "gateway";
+    case SettingItem::Netmask: return "netmask";
+    case SettingItem::Ip: return "ip";
+    case SettingItem::Mac: return "mac";
+    case SettingItem::NtpServer: return "ntp_server";
+    }
+    return {};
+}
+
+std::string settingValueText(const UnitSettings &settings, SettingItem item)
+{
+    switch (item) {
+    case SettingItem::Dhcp: return settings.dhcp ? "on" : "off";
+    case SettingItem::Ntp: return settings.ntp ? "on" : "off";
+    case SettingItem::HostName:
+        return '"' + QString::fromLatin1(settings.hostName.data(), qsizetype(settings.hostName.size())).toStdString()
+               + '"';
+    case SettingItem::Gateway: return dottedText(settings.gateway);
+    case SettingItem::Netmask: return dottedText(settings.netmask);
+    case SettingItem::Ip: return dottedText(settings.ip);
+    case SettingItem::Mac: return formatMac(settings.mac);
+    case SettingItem::NtpServer: return dottedText(settings.ntpServer);
+    }
+    return {};
+}
+
 std::optional<bool> onOffText(std::string_view text)
 {
     if (text == "on")
@@ -54,6 +86,22 @@ bool isContiguousNetmask(const Octets &netmask)
 {
     const std::uint32_t hostPart = ~Ipv4Address(netmask).number();
     return (hostPart & (hostPart + 1)) == 0;
+}
+
+HostAddressFault hostAddressFault(const Octets &ip, const Octets &netmask)
+{
+    // A /31 (a point-to-point link) or a /32 has no network or broadcast
+    // address of its own.
+    constexpr std::uint32_t SMALLEST_SUBNET_WITH_BOTH = 0xfffffffcu;
+    const std::uint32_t mask = Ipv4Address(netmask).number();
+    if (!isContiguousNetmask(netmask) || mask > SMALLEST_SUBNET_WITH_BOTH)
+        return HostAddressFault::None;
+    const std::uint32_t hostPart = Ipv4Address(ip).number() & ~mask;
+    if (hostPart == 0)
+        return HostAddressFault::NetworkAddress;
+    if (hostPart == ~mask)
+        return HostAddressFault::BroadcastAddress;
+    return HostAddressFault::None;
 }
 
 HostNameCheck checkHostName(const QString &name)

@@ -5,13 +5,23 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
+#include "core/session/UnitSettings.h"
 
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace core {
+
+// An item's name in a plan's header, an inventory file and JSON: "hostname",
+// "ntp_server".
+std::string_view settingKey(SettingItem item);
+// A value as a plan or an inventory file writes it: on or off, the host name
+// in quotes (UTF-8, unescaped: whoever shows it escapes it), an address
+// dotted, the MAC as AB-CD-EF-01-02-03.
+std::string settingValueText(const UnitSettings &settings, SettingItem item);
 
 // "on" or "off", nothing else.
 std::optional<bool> onOffText(std::string_view text);
@@ -28,6 +38,13 @@ std::optional<MacAddress> macFromText(std::string_view text);
 
 // Ones from the top, then zeros: a netmask a unit can hold.
 bool isContiguousNetmask(const Octets &netmask);
+
+enum class HostAddressFault { None, NetworkAddress, BroadcastAddress };
+
+// An address that names the subnet or all of it cannot be one unit's. Only
+// a contiguous netmask with a network and a broadcast address (a prefix
+// shorter than 31) is looked at.
+HostAddressFault hostAddressFault(const Octets &ip, const Octets &netmask);
 
 enum class HostNameFault { None, ControlCharacter, BeyondLatin1, TooLong };
 

@@ -169,17 +169,21 @@ void UnitSession::sendQuery(Ipv4Address target, SettingItem item, unsigned viaIn
 
 void UnitSession::writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface)
 {
-    const std::string broadcast(BROADCAST_ADDRESS);
     viaInterface = sendingInterface(viaInterface);
     for (const SettingMessage &message : settingMessages(settings)) {
-        // A socket of its own for each message: each leaves from a new port.
-        m_sending.setActive(false);
-        m_sending.send(message.destination == Destination::Target ? target : broadcast, UNIT_PORT, message.bytes,
-                       viaInterface);
-        Q_EMIT settingMessageSent();
-        m_sending.setActive(true);
+        sendSettingMessage(message, target, viaInterface);
         blockingPause(SETTING_PAUSE);
     }
+}
+
+void UnitSession::sendSettingMessage(const SettingMessage &message, const std::string &target, unsigned viaInterface)
+{
+    // A socket of its own for each message: each leaves from a new port.
+    m_sending.setActive(false);
+    m_sending.send(message.destination == Destination::Target ? target : std::string(BROADCAST_ADDRESS), UNIT_PORT,
+                   message.bytes, viaInterface);
+    Q_EMIT settingMessageSent();
+    m_sending.setActive(true);
 }
 
 } // namespace core

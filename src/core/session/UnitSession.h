@@ -96,6 +96,10 @@ public:
     // network. A failed send raises and ends the writing there;
     // settingMessageSent has told how many had left by then.
     void writeSettings(const std::string &target, const UnitSettings &settings, unsigned viaInterface = 0);
+    // One of those messages from a socket of its own, without a pause: the
+    // step of writeSettings for a writer that pauses by the event loop.
+    // viaInterface as sendingInterface() gave it. A failed send raises.
+    void sendSettingMessage(const SettingMessage &message, const std::string &target, unsigned viaInterface);
 
     // While settings are open, every accepted datagram that carries an item
     // goes to them, with its sender and the interface it arrived on, and

@@ -39,8 +39,13 @@ QString guardedCellText(const QString &text)
 
 QString csvField(const QString &text)
 {
+    return csvField(text, CSV_SEPARATOR);
+}
+
+QString csvField(const QString &text, QChar separator)
+{
     const QString cell = guardedCellText(text);
-    if (cell.contains(CSV_SEPARATOR) || cell.contains(QUOTE))
+    if (cell.contains(separator) || cell.contains(QUOTE))
         return quoted(cell);
     return cell;
 }

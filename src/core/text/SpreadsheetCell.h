@@ -17,6 +17,9 @@ QString guardedCellText(const QString &text);
 // One CSV field (RFC 4180, comma-separated): the guarded text, quoted when it
 // holds a comma or a quote.
 QString csvField(const QString &text);
+// The same for a file whose cells are separated by another character (';'
+// or a tab, as some spreadsheets write).
+QString csvField(const QString &text, QChar separator);
 
 // One cell of tab-separated clipboard text: the guarded text, quoted when it
 // would begin with a quote, since a spreadsheet would take it for a quoted

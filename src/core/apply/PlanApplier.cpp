@@ -1,0 +1,367 @@
+#include "core/apply/PlanApplier.h"
+
+#include "core/session/SettingValues.h"
+
+#include <QTimer>
+
+namespace core {
+namespace {
+
+// What a reading says about the unit that was expected there, if it is not
+// that unit: "no answer at 10.0.0.3", "10.0.0.3 answers as AB-CD-EF-01-02-03".
+std::optional<std::string> notTheUnit(const FleetUnit &read, const MacAddress &expected)
+{
+    const std::optional<MacAddress> mac = read.mac();
+    if (!mac)
+        return "no answer at " + read.address.text();
+    if (*mac != expected)
+        return read.address.text() + " answers as " + formatMac(*mac);
+    return std::nullopt;
+}
+
+bool holdsSettable(const FleetUnit &read)
+{
+    for (const SettingItem item : SETTABLE_ITEMS)
+        if (!read.answer(item))
+            return false;
+    return true;
+}
+
+std::string unsentText(const UnitSettings &sent, const UnitSettings &read, const std::vector<SettingItem> &items)
+{
+    std::string text;
+    for (const SettingItem item : items) {
+        if (!text.empty())
+            text += ", ";
+        text += std::string(settingKey(item)) + " sent " + settingValueText(sent, item) + ", reads "
+                + settingValueText(read, item);
+    }
+    return text;
+}
+
+} // namespace
+
+PlanApplier::PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<FleetUnit> inventory, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_plan(std::move(plan))
+    , m_inventory(std::move(inventory))
+    , m_reader(session)
+    , m_writer(session)
+    , m_expectedAt(m_inventory.size())
+{
+    for (std::size_t unit = 0; unit < m_inventory.size(); ++unit) {
+        const FleetUnit &read = m_inventory[unit];
+        // Several units at one address read as any of them: no reading there
+        // can tell whether one changed.
+        if (read.mac() && !read.conflict())
+            m_expectedAt[unit] = Expected{read.address, read.settings()};
+    }
+    connect(&m_reader, &FleetReader::finished, this, &PlanApplier::readingDone);
+    connect(&m_writer, &SettingsWriter::finished, this, &PlanApplier::readBack);
+    connect(&m_writer, &SettingsWriter::failed, this, [this](const std::string &reason) {
+        const std::size_t sent = m_writer.sentCount();
+        if (sent == 0) {
+            forget(*current().unit);
+            finishRow(RowOutcome::Refused, "nothing could be sent: " + reason);
+        } else {
+            markSent();
+            forget(*current().unit);
+            finishRow(RowOutcome::SentNotVerified, "sent " + std::to_string(sent)
+                                                       + " of the seven setting messages, then: " + reason);
+        }
+        next();
+    });
+}
+
+void PlanApplier::start()
+{
+    QTimer::singleShot(0, this, &PlanApplier::next);
+}
+
+void PlanApplier::cancel()
+{
+    m_cancelled = true;
+}
+
+void PlanApplier::next()
+{
+    if (m_cancelled && m_next < m_plan.order.size()) {
+        stopRemaining("cancelled before it was sent");
+        m_next = m_plan.order.size();
+    }
+    if (m_next == m_plan.order.size()) {
+        m_finalCheck = true;
+        if (m_sentRows.empty())
+            Q_EMIT finished();
+        else
+            checkAll();
+        return;
+    }
+    ++m_next;
+    Q_EMIT rowStarted(m_plan.order[m_next - 1]);
+    const FleetUnit &unit = currentUnit();
+    FleetUnit target;
+    target.address = unit.address;
+    target.interfaceIndex = unit.interfaceIndex;
+    target.name = unit.name;
+    m_stage = Stage::ReadBefore;
+    m_reader.start({target});
+}
+
+void PlanApplier::readingDone()
+{
+    switch (m_stage) {
+    case Stage::ReadBefore: takeReadBefore(); break;
+    case Stage::ReadBack: takeReadBack(); break;
+    case Stage::CheckAll: takeCheckAll(); break;
+    case Stage::Idle:
+    case Stage::Writing: break;
+    }
+}
+
+void PlanApplier::takeReadBefore()
+{
+    const FleetUnit &read = m_reader.units().front();
+    PlannedUnit &planned = current();
+    const MacAddress mac = *currentUnit().mac();
+    if (const auto other = notTheUnit(read, mac)) {
+        forget(*planned.unit);
+        finishRow(RowOutcome::Moved, *other);
+        // Gone from its address after settings meant for another: the
+        // check finds where it went.
+        afterSurprise();
+        return;
+    }
+    const std::vector<SettingItem> changed = differences(planned.before, read.settings());
+    if (!holdsSettable(read) || !changed.empty()) {
+        m_changedBefore = holdsSettable(read) ? "changed since the inventory: "
+                                                    + changesText(planned.before, read.settings(), changed)
+                                              : "read in part right before its settings";
+        if (!m_sentRows.empty()) {
+            checkAll();
+            return;
+        }
+        forget(*planned.unit);
+        finishRow(RowOutcome::Refused, m_changedBefore);
+        next();
+        return;
+    }
+    if (const auto holder = stillHeld(planned)) {
+        finishRow(RowOutcome::Refused, "ip " + dottedText(planned.after.ip) + " is still held by "
+                                           + formatMac(*m_inventory[*holder].mac()) + ", which did not move");
+        next();
+        return;
+    }
+    m_stage = Stage::Writing;
+    m_writer.start(currentUnit().address.text(), planned.after, currentUnit().interfaceIndex);
+}
+
+// A unit whose new address was held when the plan was made waits for the
+// holder to move: if that went wrong, the address may be held still.
+std::optional<std::size_t> PlanApplier::stillHeld(const PlannedUnit &planned) const
+{
+    const FleetUnit &unit = m_inventory[*planned.unit];
+    const Ipv4Address newAddress(planned.after.ip);
+    if (newAddress == unit.address)
+        return std::nullopt;
+    for (std::size_t other = 0; other < m_inventory.size(); ++other) {
+        const FleetUnit &holder = m_inventory[other];
+        if (other == *planned.unit || holder.interfaceIndex != unit.interfaceIndex || holder.address != newAddress)
+            continue;
+        const bool moved = m_expectedAt[other] && m_expectedAt[other]->address != newAddress;
+        if (!moved && holder.mac())
+            return other;
+    }
+    return std::nullopt;
+}
+
+void PlanApplier::readBack()
+{
+    markSent();
+    const PlannedUnit &planned = current();
+    m_readBackAt = readBackAddress(currentUnit(), planned.before, planned.after);
+    if (!m_readBackAt) {
+        forget(*planned.unit);
+        finishRow(RowOutcome::Applied, "not read back: with DHCP on, its new address is the DHCP server's to give");
+        next();
+        return;
+    }
+    m_settleEnd = std::chrono::steady_clock::now() + m_settle;
+    readBackAgain();
+}
+
+void PlanApplier::readBackAgain()
+{
+    FleetUnit target;
+    target.address = *m_readBackAt;
+    target.interfaceIndex = currentUnit().interfaceIndex;
+    target.name = currentUnit().name;
+    m_stage = Stage::ReadBack;
+    m_reader.start({target});
+}
+
+void PlanApplier::takeReadBack()
+{
+    const FleetUnit &read = m_reader.units().front();
+    const PlannedUnit &planned = current();
+    const std::optional<std::string> other = notTheUnit(read, *currentUnit().mac());
+    const std::vector<SettingItem> differing = differences(planned.after, read.settings());
+    if (!other && holdsSettable(read) && differing.empty()) {
+        m_expectedAt[*planned.unit] = Expected{*m_readBackAt, planned.after};
+        finishRow(RowOutcome::Applied, "read back at " + m_readBackAt->text());
+        next();
+        return;
+    }
+    if (std::chrono::steady_clock::now() < m_settleEnd) {
+        readBackAgain();
+        return;
+    }
+    forget(*planned.unit);
+    if (other)
+        finishRow(RowOutcome::SentNotVerified, *other);
+    else if (!holdsSettable(read))
+        finishRow(RowOutcome::SentNotVerified, "read in part at " + read.address.text());
+    else
+        finishRow(RowOutcome::Differs, unsentText(planned.after, read.settings(), differing));
+    next();
+}
+
+void PlanApplier::afterSurprise()
+{
+    if (m_sentRows.empty())
+        next();
+    else
+        checkAll();
+}
+
+void PlanApplier::checkAll()
+{
+    std::vector<FleetUnit> targets;
+    m_checkedUnits.clear();
+    for (std::size_t unit = 0; unit < m_inventory.size(); ++unit) {
+        if (!m_expectedAt[unit])
+            continue;
+        FleetUnit target;
+        target.address = m_expectedAt[unit]->address;
+        target.interfaceIndex = m_inventory[unit].interfaceIndex;
+        target.name = m_inventory[unit].name;
+        targets.push_back(std::move(target));
+        m_checkedUnits.push_back(unit);
+    }
+    m_stage = Stage::CheckAll;
+    m_reader.start(std::move(targets));
+}
+
+void PlanApplier::takeCheckAll()
+{
+    const std::vector<FleetUnit> &read = m_reader.units();
+    for (std::size_t index = 0; index < read.size() && index < m_checkedUnits.size(); ++index) {
+        const std::size_t unit = m_checkedUnits[index];
+        const Expected &expected = *m_expectedAt[unit];
+        CollateralFinding finding;
+        finding.unit = unit;
+        if (const auto other = notTheUnit(read[index], *m_inventory[unit].mac())) {
+            finding.change = *other;
+            finding.cause = m_sentRows.back();
+        } else if (!holdsSettable(read[index])) {
+            continue; // nothing to tell it by
+        } else if (const auto changed = differences(expected.settings, read[index].settings()); !changed.empty()) {
+            finding.change = changesText(expected.settings, read[index].settings(), changed);
+            finding.cause = causeOf(expected.settings, read[index].settings(), changed);
+        } else {
+            continue;
+        }
+        m_findings.push_back(finding);
+    }
+    const bool stopping = !m_findings.empty();
+    for (const CollateralFinding &finding : m_findings)
+        markCollateral(finding);
+    if (m_stage == Stage::CheckAll && !m_finalCheck && current().toApply()) {
+        // Read again as changed, yet the check found all as expected.
+        forget(*current().unit);
+        finishRow(RowOutcome::Refused, m_changedBefore);
+    }
+    m_stage = Stage::Idle;
+    if (stopping) {
+        m_stopped = true;
+        stopRemaining("not sent: apply stopped when a unit changed unasked");
+        Q_EMIT finished();
+        return;
+    }
+    if (m_finalCheck)
+        Q_EMIT finished();
+    else
+        next();
+}
+
+void PlanApplier::markCollateral(const CollateralFinding &finding)
+{
+    for (std::size_t row = 0; row < m_plan.rows.size(); ++row) {
+        PlannedUnit &planned = m_plan.rows[row];
+        if (planned.unit != finding.unit)
+            continue;
+        std::string detail = finding.change;
+        if (finding.cause)
+            detail += "; likely the settings sent to "
+                      + formatMac(*m_inventory[*m_plan.rows[*finding.cause].unit].mac());
+        planned.result = {RowOutcome::Collateral, std::move(detail)};
+        Q_EMIT rowFinished(row);
+    }
+}
+
+// The last row sent whose settings the unit now holds where it changed;
+// otherwise the last row sent.
+std::optional<std::size_t> PlanApplier::causeOf(const UnitSettings &, const UnitSettings &now,
+                                                const std::vector<SettingItem> &changed) const
+{
+    for (auto row = m_sentRows.rbegin(); row != m_sentRows.rend(); ++row) {
+        const UnitSettings &sent = m_plan.rows[*row].after;
+        const bool took = std::all_of(changed.begin(), changed.end(), [&](SettingItem item) {
+            return settingValueText(sent, item) == settingValueText(now, item);
+        });
+        if (took)
+            return *row;
+    }
+    if (m_sentRows.empty())
+        return std::nullopt;
+    return m_sentRows.back();
+}
+
+void PlanApplier::markSent()
+{
+    const std::size_t row = m_plan.order[m_next - 1];
+    if (m_sentRows.empty() || m_sentRows.back() != row)
+        m_sentRows.push_back(row);
+}
+
+void PlanApplier::forget(std::size_t unit)
+{
+    m_expectedAt[unit].reset();
+}
+
+void PlanApplier::finishRow(RowOutcome outcome, std::string detail)
+{
+    m_stage = Stage::Idle;
+    current().result = {outcome, std::move(detail)};
+    Q_EMIT rowFinished(m_plan.order[m_next - 1]);
+}
+
+void PlanApplier::stopRemaining(const std::string &why)
+{
+    for (std::size_t index = m_next; index < m_plan.order.size(); ++index) {
+        const std::size_t row = m_plan.order[index];
+        if (!m_plan.rows[row].toApply())
+            continue;
+        m_plan.rows[row].result = {RowOutcome::NotSent, why};
+        Q_EMIT rowFinished(row);
+    }
+    // The row being read when the run stopped was not sent either.
+    if (m_next > 0 && current().toApply()) {
+        current().result = {RowOutcome::NotSent, why};
+        Q_EMIT rowFinished(m_plan.order[m_next - 1]);
+    }
+    m_next = m_plan.order.size();
+}
+
+} // namespace core
