@@ -58,8 +58,7 @@ void writeSettingJson(JsonWriter &json, const core::UnitSettings &settings, core
 
 } // namespace
 
-std::string planNotesText(const std::string &planFile, const std::vector<core::PlanNote> &notes,
-                          std::string_view kind)
+std::string planNotesText(const std::string &planFile, const std::vector<core::PlanNote> &notes, std::string_view kind)
 {
     std::string text;
     for (const core::PlanNote &note : notes)

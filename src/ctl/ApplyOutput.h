@@ -22,8 +22,7 @@ struct ApplyRun {
 };
 
 // "PLAN:3: the MAC ... has a row already", one line each, escaped.
-std::string planNotesText(const std::string &planFile, const std::vector<core::PlanNote> &notes,
-                          std::string_view kind);
+std::string planNotesText(const std::string &planFile, const std::vector<core::PlanNote> &notes, std::string_view kind);
 
 // A row's line as it ends, or as a dry run would leave it.
 std::string rowLine(const ApplyRun &run, std::size_t row);

@@ -50,10 +50,7 @@ public:
 
 private:
     void matchRow(std::size_t index);
-    void refuse(PlannedUnit &planned, std::string why)
-    {
-        planned.result = {RowOutcome::Refused, std::move(why)};
-    }
+    void refuse(PlannedUnit &planned, std::string why) { planned.result = {RowOutcome::Refused, std::move(why)}; }
     bool moves(const PlannedUnit &planned) const { return planned.after.ip != planned.before.ip; }
     const FleetUnit &unitOf(const PlannedUnit &planned) const { return m_inventory[*planned.unit]; }
     std::vector<std::size_t> holdersOf(const PlannedUnit &planned) const;
@@ -169,8 +166,8 @@ void Planner::refuseTakenAddresses()
                     m_waitsFor[index].push_back(holderRow->second);
                     continue;
                 }
-                refuse(planned, "ip " + dottedText(planned.after.ip) + " is held by "
-                                    + unitText(m_inventory[holder]) + ", which the plan does not move away");
+                refuse(planned, "ip " + dottedText(planned.after.ip) + " is held by " + unitText(m_inventory[holder])
+                                    + ", which the plan does not move away");
                 refusedOne = true;
                 break;
             }
@@ -247,14 +244,13 @@ std::string changesText(const UnitSettings &from, const UnitSettings &to, const 
     for (const SettingItem item : items) {
         if (!text.empty())
             text += ", ";
-        text += std::string(settingKey(item)) + ' ' + settingValueText(from, item) + " -> "
-                + settingValueText(to, item);
+        text
+            += std::string(settingKey(item)) + ' ' + settingValueText(from, item) + " -> " + settingValueText(to, item);
     }
     return text;
 }
 
-std::optional<Ipv4Address> readBackAddress(const FleetUnit &unit, const UnitSettings &before,
-                                           const UnitSettings &after)
+std::optional<Ipv4Address> readBackAddress(const FleetUnit &unit, const UnitSettings &before, const UnitSettings &after)
 {
     if (after.dhcp && !before.dhcp)
         return std::nullopt;

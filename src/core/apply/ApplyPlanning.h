@@ -18,10 +18,10 @@
 namespace core {
 
 struct PlannedUnit {
-    std::size_t planRow = 0;         // in the plan's rows
-    std::optional<std::size_t> unit; // in the inventory, when found
-    UnitSettings before;             // as the inventory read it
-    UnitSettings after;              // with the row's values over it
+    std::size_t planRow = 0;          // in the plan's rows
+    std::optional<std::size_t> unit;  // in the inventory, when found
+    UnitSettings before;              // as the inventory read it
+    UnitSettings after;               // with the row's values over it
     std::vector<SettingItem> changes; // in SETTABLE_ITEMS' order
     // Pending for a unit to be sent its settings; otherwise why not.
     RowResult result;

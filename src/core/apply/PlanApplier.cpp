@@ -67,8 +67,8 @@ PlanApplier::PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<Fleet
         } else {
             markSent();
             forget(*current().unit);
-            finishRow(RowOutcome::SentNotVerified, "sent " + std::to_string(sent)
-                                                       + " of the seven setting messages, then: " + reason);
+            finishRow(RowOutcome::SentNotVerified,
+                      "sent " + std::to_string(sent) + " of the seven setting messages, then: " + reason);
         }
         next();
     });
@@ -135,9 +135,9 @@ void PlanApplier::takeReadBefore()
     }
     const std::vector<SettingItem> changed = differences(planned.before, read.settings());
     if (!holdsSettable(read) || !changed.empty()) {
-        m_changedBefore = holdsSettable(read) ? "changed since the inventory: "
-                                                    + changesText(planned.before, read.settings(), changed)
-                                              : "read in part right before its settings";
+        m_changedBefore = holdsSettable(read)
+                              ? "changed since the inventory: " + changesText(planned.before, read.settings(), changed)
+                              : "read in part right before its settings";
         if (!m_sentRows.empty()) {
             checkAll();
             return;
@@ -303,8 +303,8 @@ void PlanApplier::markCollateral(const CollateralFinding &finding)
             continue;
         std::string detail = finding.change;
         if (finding.cause)
-            detail += "; likely the settings sent to "
-                      + formatMac(*m_inventory[*m_plan.rows[*finding.cause].unit].mac());
+            detail
+                += "; likely the settings sent to " + formatMac(*m_inventory[*m_plan.rows[*finding.cause].unit].mac());
         planned.result = {RowOutcome::Collateral, std::move(detail)};
         Q_EMIT rowFinished(row);
     }

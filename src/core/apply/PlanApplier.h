@@ -38,8 +38,7 @@ class PlanApplier final : public QObject
 public:
     static constexpr std::chrono::milliseconds DEFAULT_SETTLE{3000};
 
-    PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<FleetUnit> inventory,
-                QObject *parent = nullptr);
+    PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<FleetUnit> inventory, QObject *parent = nullptr);
 
     void setSettle(std::chrono::milliseconds settle) { m_settle = settle; }
     // rowStarted and rowFinished follow for each row of the order, then
@@ -103,7 +102,7 @@ private:
     bool m_finalCheck = false;
     std::vector<std::optional<Expected>> m_expectedAt; // by inventory unit
     std::vector<std::size_t> m_sentRows;               // in the order they were sent
-    std::string m_changedBefore; // how the unit being read differed from the inventory
+    std::string m_changedBefore;                       // how the unit being read differed from the inventory
     std::chrono::steady_clock::time_point m_settleEnd;
     std::optional<Ipv4Address> m_readBackAt;
     std::vector<std::size_t> m_checkedUnits; // what a check reads, in the inventory

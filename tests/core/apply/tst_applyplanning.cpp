@@ -107,12 +107,10 @@ void TestApplyPlanning::decidesEachRow_data()
         << Units{shared, unit(2)} << Rows{row(1, {"hostname=cam"}), row(2, {"hostname=cam2"}), row(5)}
         << QStringList{"refused: 2 units answer at 10.0.0.1; a setting would reach one of them", "pending",
                        "not-found: 2 units answer at 10.0.0.1: it may be one"};
-    QTest::newRow("a unit read in part")
-        << Units{unit(1), partial} << Rows{row(2, {"hostname=cam"})}
-        << QStringList{"refused: ntp_server did not answer"};
-    QTest::newRow("one MAC at two addresses")
-        << Units{unit(3), twice} << Rows{row(3, {"hostname=cam"})}
-        << QStringList{"refused: the MAC answers at 10.0.0.3, 10.0.0.33"};
+    QTest::newRow("a unit read in part") << Units{unit(1), partial} << Rows{row(2, {"hostname=cam"})}
+                                         << QStringList{"refused: ntp_server did not answer"};
+    QTest::newRow("one MAC at two addresses") << Units{unit(3), twice} << Rows{row(3, {"hostname=cam"})}
+                                              << QStringList{"refused: the MAC answers at 10.0.0.3, 10.0.0.33"};
     QTest::newRow("an address held by a unit the plan leaves")
         << Units{unit(1), unit(2)} << Rows{row(1, {"ip=10.0.0.2"})}
         << QStringList{"refused: ip 10.0.0.2 is held by 02-00-00-00-00-02 (\"UNIT-2\"), which the plan does not"};
@@ -125,13 +123,12 @@ void TestApplyPlanning::decidesEachRow_data()
                        "refused: ip 10.0.0.255 is the broadcast address of netmask 255.255.255.0"};
     QTest::newRow("a new netmask makes the address fit")
         << Units{unit(1)} << Rows{row(1, {"ip=10.0.0.255", "netmask=255.255.0.0"})} << QStringList{"pending"};
-    QTest::newRow("an address the same unit holds on another link is free")
-        << Units{unit(1), [] {
-                     core::FleetUnit other = unit(2);
-                     other.interfaceIndex = 2;
-                     return other;
-                 }()}
-        << Rows{row(1, {"ip=10.0.0.2"})} << QStringList{"pending"};
+    QTest::newRow("an address the same unit holds on another link is free") << Units{
+        unit(1), [] {
+            core::FleetUnit other = unit(2);
+            other.interfaceIndex = 2;
+            return other;
+        }()} << Rows{row(1, {"ip=10.0.0.2"})} << QStringList{"pending"};
 }
 
 void TestApplyPlanning::decidesEachRow()
@@ -165,9 +162,8 @@ void TestApplyPlanning::ordersMoves_data()
                        "held in turn (a swap)",
                        "refused: ip 10.0.0.1 is held by 02-00-00-00-00-01 (\"UNIT-1\"), which is to take an address "
                        "held in turn (a swap)"};
-    QTest::newRow("a ring of three")
-        << Rows{row(1, {"ip=10.0.0.2"}), row(2, {"ip=10.0.0.3"}), row(3, {"ip=10.0.0.1"})} << QList<std::size_t>{}
-        << QStringList{"refused", "refused", "refused"};
+    QTest::newRow("a ring of three") << Rows{row(1, {"ip=10.0.0.2"}), row(2, {"ip=10.0.0.3"}), row(3, {"ip=10.0.0.1"})}
+                                     << QList<std::size_t>{} << QStringList{"refused", "refused", "refused"};
 }
 
 void TestApplyPlanning::ordersMoves()
@@ -197,7 +193,8 @@ void TestApplyPlanning::showsChanges()
     QCOMPARE(QString::fromStdString(core::changesText(planned.before, planned.after, planned.changes)),
              QStringLiteral("hostname \"unit1\" -> \"cam\", ip 10.0.0.1 -> 10.0.0.7"));
     QVERIFY(!core::readBackAddress(unit(1), planned.before, core::withRow(planned.before, row(1, {"dhcp=on"}))));
-    QCOMPARE(core::readBackAddress(unit(1), planned.before, planned.after), core::Ipv4Address(core::Octets{10, 0, 0, 7}));
+    QCOMPARE(core::readBackAddress(unit(1), planned.before, planned.after),
+             core::Ipv4Address(core::Octets{10, 0, 0, 7}));
 }
 
 QTEST_GUILESS_MAIN(TestApplyPlanning)

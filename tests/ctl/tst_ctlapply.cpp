@@ -1,0 +1,365 @@
+// pellar-ctl apply against simulated units in the private network: the
+// messages each unit is sent, one unit after another, read back by MAC; what
+// is refused before anything is sent and after the inventory; units that
+// ignore their settings or take another's; a plan that went through a
+// spreadsheet.
+
+#include "CtlRun.h"
+#include "SimFixture.h"
+#include "SimTraffic.h"
+
+#include "core/plan/CsvRecords.h"
+#include "core/plan/PlanFileText.h"
+#include "core/session/UnitSettings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace simtest;
+
+namespace {
+
+const QString DISCOVERY_HEX = QStringLiteral("7B C8 7D");
+constexpr int SETTING_MESSAGES = 7;
+
+QString macOf(int unit)
+{
+    return QStringLiteral("02-00-7F-00-00-%1").arg(unit + 1, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// Unit k as the simulator starts it, with the changes given over it.
+core::UnitSettings startSettings(int unit)
+{
+    core::UnitSettings settings;
+    settings.ntp = true;
+    settings.hostName = "unit" + std::to_string(unit);
+    settings.ip = {127, 0, 0, std::uint8_t(unit + 1)};
+    settings.netmask = {255, 0, 0, 0};
+    settings.gateway = {127, 0, 0, 1};
+    settings.ntpServer = {127, 0, 0, 1};
+    return settings;
+}
+
+QStringList settingHexes(const core::UnitSettings &settings)
+{
+    QStringList hexes;
+    for (const core::SettingMessage &message : core::settingMessages(settings)) {
+        QStringList bytes;
+        for (const std::uint8_t byte : message.bytes)
+            bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        hexes << bytes.join(u' ');
+    }
+    return hexes;
+}
+
+bool isSetting(const Received &datagram)
+{
+    return datagram.to == BROADCAST && datagram.hex != DISCOVERY_HEX;
+}
+
+qsizetype settingCount(const QList<Received> &traffic)
+{
+    return std::count_if(traffic.begin(), traffic.end(), isSetting);
+}
+
+class PlanFile
+{
+public:
+    explicit PlanFile(const QByteArray &bytes) { write(bytes); }
+    void write(const QByteArray &bytes)
+    {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(bytes) == bytes.size());
+    }
+    QString path() const { return m_dir.filePath("plan.csv"); }
+    QString resultsPath() const { return m_dir.filePath("results.csv"); }
+    // The results file's result column, row by row.
+    QStringList results() const
+    {
+        QFile file(resultsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {"(no results file)"};
+        const QString text = core::planFileText(file.readAll()).text;
+        core::CsvRecords records(text);
+        records.setSeparator(core::csvSeparatorOf(text));
+        records.next(); // the header
+        QStringList cells;
+        while (const auto record = records.next())
+            cells << record->cells.last();
+        return cells;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs apply against a simulator started with simArguments; its traffic.
+struct ApplyRun {
+    CtlResult ctl;
+    QList<Received> traffic;
+};
+
+ApplyRun runApply(const QStringList &simArguments, const PlanFile &plan, const QStringList &extra = {})
+{
+    ApplyRun run;
+    SimProcess sim;
+    if (!sim.start(simArguments))
+        return run;
+    run.ctl = runCtl(QStringList{"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()} + extra);
+    sim.stop(SIGTERM);
+    run.traffic = receivedDatagrams(sim.output().toLatin1());
+    return run;
+}
+
+} // namespace
+
+class TestCtlApply final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void setsUnitAfterUnitAndReadsBackByMac();
+    void dryRunSendsNothing();
+    void refusesPlanBeforeSending_data();
+    void refusesPlanBeforeSending();
+    void refusesRowsAfterInventory_data(); // and a chain that is not refused
+    void refusesRowsAfterInventory();
+    void unitThatIgnoresSettingsDiffers();
+    void stopsWhenUnitsTakeAnothersSettings();
+    void inventoryRoundTripsThroughSpreadsheet();
+};
+
+void TestCtlApply::initTestCase()
+{
+    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
+    QVERIFY2(QFile::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing"));
+}
+
+void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
+{
+    PlanFile plan("mac,hostname,ip\n" + macOf(1).toLatin1() + ",cam-a,127.0.0.12\n" + macOf(2).toLatin1() + ",cam-b,\n"
+                  + macOf(3).toLatin1() + ",,127.0.0.14\n");
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--moving", "1", "--moving", "3"}));
+    const QStringList apply{"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()};
+
+    const CtlResult first = runCtl(apply);
+    const QStringList firstResults = plan.results();
+    const CtlResult second = runCtl(apply);
+    sim.stop(SIGTERM);
+
+    QVERIFY2(first.exitCode == 0, first.said());
+    QCOMPARE(firstResults, (QStringList{"applied: read back at 127.0.0.12", "applied: read back at 127.0.0.3",
+                                        "applied: read back at 127.0.0.14"}));
+    // The same plan again: every unit holds it, nothing is sent.
+    QVERIFY2(second.exitCode == 0, second.said());
+    QCOMPARE(plan.results(), (QStringList{"unchanged", "unchanged", "unchanged"}));
+    const QList<Received> traffic = receivedDatagrams(sim.output().toLatin1());
+    QCOMPARE(settingCount(traffic), 3 * SETTING_MESSAGES);
+
+    std::array<core::UnitSettings, 3> sent{startSettings(1), startSettings(2), startSettings(3)};
+    sent[0].hostName = "cam-a";
+    sent[0].ip = {127, 0, 0, 12};
+    sent[1].hostName = "cam-b";
+    sent[2].ip = {127, 0, 0, 14};
+    // Per unit: read again (its eight queries right before), the seven
+    // messages in order from seven sockets, read back; then the next unit.
+    qsizetype at = 0;
+    for (int unit = 1; unit <= 3; ++unit) {
+        const qsizetype begin = std::find_if(traffic.begin() + at, traffic.end(), isSetting) - traffic.begin();
+        QVERIFY2(begin >= 8 && begin + SETTING_MESSAGES <= traffic.size(), qPrintable(QString("unit %1").arg(unit)));
+        for (qsizetype query = begin - 8; query < begin; ++query)
+            QCOMPARE(traffic[query].to, QStringLiteral("UNIT-%1").arg(unit));
+        QStringList hexes;
+        QSet<QString> senders;
+        for (qsizetype i = begin; i < begin + SETTING_MESSAGES; ++i) {
+            hexes << traffic[i].hex;
+            senders << traffic[i].sender;
+        }
+        QCOMPARE(hexes, settingHexes(sent[unit - 1]));
+        QCOMPARE(senders.size(), SETTING_MESSAGES);
+        at = begin + SETTING_MESSAGES;
+        QCOMPARE(traffic.value(at).to, QStringLiteral("UNIT-%1").arg(unit)); // the read-back
+    }
+}
+
+void TestCtlApply::dryRunSendsNothing()
+{
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",cam-a\n" + macOf(2).toLatin1() + ",unit2\n");
+
+    const ApplyRun run = runApply({"--units", "2"}, plan, {"--dry-run"});
+
+    QVERIFY2(run.ctl.exitCode == 0, run.ctl.said());
+    QVERIFY2(run.ctl.output.contains("would-apply\n    hostname \"unit1\" -> \"cam-a\""), run.ctl.said());
+    QCOMPARE(plan.results(), (QStringList{"would-apply: hostname \"unit1\" -> \"cam-a\"", "unchanged"}));
+    QCOMPARE(settingCount(run.traffic), 0);
+}
+
+void TestCtlApply::refusesPlanBeforeSending_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QByteArray>("problem");
+
+    const QByteArray mac1 = macOf(1).toLatin1();
+    QTest::newRow("a MAC twice") << "mac,hostname\n" + mac1 + ",a\n" + mac1 + ",b\n"
+                                 << "plan.csv:3: the MAC " + mac1 + " has a row already, on line 2";
+    QTest::newRow("a value set refuses") << "mac,dhcp\n" + mac1 + ",maybe\n" << QByteArray("plan.csv:2: ");
+    QTest::newRow("a netmask with a gap")
+        << "mac,netmask\n" + mac1 + ",255.0.255.0\n"
+        << QByteArray("plan.csv:2: netmask 255.0.255.0 is not ones followed by zeros");
+    QTest::newRow("one ip for two units") << "mac,ip\n" + mac1 + ",127.0.0.9\n" + macOf(2).toLatin1() + ",127.0.0.9\n"
+                                          << QByteArray("plan.csv:3: ip 127.0.0.9 is given already, on line 2");
+    QTest::newRow("a mistyped column") << "mac,hostnmae\n" + mac1 + ",a\n" << QByteArray("plan.csv:1: ");
+}
+
+void TestCtlApply::refusesPlanBeforeSending()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QByteArray, problem);
+    PlanFile file(plan);
+
+    const ApplyRun run = runApply({"--units", "2"}, file);
+
+    QVERIFY2(run.ctl.exitCode == 2, run.ctl.said());
+    QVERIFY2(run.ctl.errors.contains(problem), run.ctl.said());
+    QVERIFY2(run.ctl.errors.contains("nothing was sent"), run.ctl.said());
+    QVERIFY2(run.traffic.isEmpty(), qPrintable(run.traffic.value(0).hex)); // not even a discovery
+}
+
+void TestCtlApply::refusesRowsAfterInventory_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<int>("settings"); // setting messages sent in all
+    QTest::addColumn<int>("exitCode");
+
+    const auto mac = [](int unit) { return macOf(unit).toLatin1(); };
+    QTest::newRow("a shared address refused, the other row applied")
+        << QStringList{"--units", "3", "--at", "3:127.0.0.2"}
+        << "mac,hostname\n" + mac(1) + ",a\n" + mac(2) + ",b\n" + mac(3) + ",c\n"
+        << QStringList{"refused: 2 units answer at 127.0.0.2; a setting would reach one of them, not necessarily the "
+                       "one read, or all: power all but one off, or set them one at a time",
+                       "applied: read back at 127.0.0.3",
+                       "not-found: 2 units answer at 127.0.0.2: it may be one whose MAC could not be read there"}
+        << SETTING_MESSAGES << 3;
+    QTest::newRow("a unit read in part")
+        << QStringList{"--units", "2", "--unanswered", "2:ntp-server"}
+        << "mac,hostname\n" + mac(1) + ",a\n" + mac(2) + ",b\n"
+        << QStringList{"applied: read back at 127.0.0.2",
+                       "refused: ntp_server did not answer: nothing is sent to a unit read in part"}
+        << SETTING_MESSAGES << 3;
+    QTest::newRow("an address held by a unit the plan leaves")
+        << QStringList{"--units", "2"} << "mac,ip\n" + mac(1) + ",127.0.0.3\n"
+        << QStringList{"refused: ip 127.0.0.3 is held by 02-00-7F-00-00-03 (\"UNIT-2\"), which the plan does not "
+                       "move away"}
+        << 0 << 3;
+    QTest::newRow("a swap refused")
+        << QStringList{"--units", "2", "--moving", "1", "--moving", "2"}
+        << "mac,ip\n" + mac(1) + ",127.0.0.3\n" + mac(2) + ",127.0.0.2\n"
+        << QStringList{"refused: ip 127.0.0.3 is held by 02-00-7F-00-00-03 (\"UNIT-2\"), which is to take an "
+                       "address held in turn (a swap): move one unit to a free address first",
+                       "refused: ip 127.0.0.2 is held by 02-00-7F-00-00-02 (\"UNIT-1\"), which is to take an "
+                       "address held in turn (a swap): move one unit to a free address first"}
+        << 0 << 3;
+    QTest::newRow("a chain ordered: the holder moves first")
+        << QStringList{"--units", "2", "--moving", "1", "--moving", "2"}
+        << "mac,ip\n" + mac(1) + ",127.0.0.3\n" + mac(2) + ",127.0.0.9\n"
+        << QStringList{"applied: read back at 127.0.0.3", "applied: read back at 127.0.0.9"} << 2 * SETTING_MESSAGES
+        << 0;
+    QTest::newRow("a MAC not found") << QStringList{"--units", "1"}
+                                     << "mac,hostname\n" + mac(1) + ",a\n02-00-00-00-00-99,b\n"
+                                     << QStringList{"applied: read back at 127.0.0.2", "not-found"} << SETTING_MESSAGES
+                                     << 3;
+}
+
+void TestCtlApply::refusesRowsAfterInventory()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QByteArray, plan);
+    QFETCH(QStringList, results);
+    QFETCH(int, settings);
+    QFETCH(int, exitCode);
+    PlanFile file(plan);
+
+    const ApplyRun run = runApply(simulator, file);
+
+    QVERIFY2(run.ctl.exitCode == exitCode, run.ctl.said());
+    QCOMPARE(file.results(), results);
+    QCOMPARE(settingCount(run.traffic), settings);
+    if (QByteArray(QTest::currentDataTag()).startsWith("a chain")) {
+        QVERIFY2(run.ctl.output.contains("sending to, in this order: 02-00-7F-00-00-03 (ip 127.0.0.3 -> 127.0.0.9), "
+                                         "then 02-00-7F-00-00-02 (ip 127.0.0.2 -> 127.0.0.3)"),
+                 run.ctl.said());
+    }
+}
+
+void TestCtlApply::unitThatIgnoresSettingsDiffers()
+{
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",a\n" + macOf(2).toLatin1() + ",b\n");
+
+    const ApplyRun run = runApply({"--units", "2", "--ignore-settings", "1"}, plan, {"--settle", "0.2"});
+
+    QVERIFY2(run.ctl.exitCode == 4, run.ctl.said());
+    QCOMPARE(plan.results(),
+             (QStringList{"differs: hostname sent \"a\", reads \"unit1\"", "applied: read back at 127.0.0.3"}));
+}
+
+void TestCtlApply::stopsWhenUnitsTakeAnothersSettings()
+{
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",a\n" + macOf(2).toLatin1() + ",b\n" + macOf(3).toLatin1()
+                  + ",c\n");
+
+    // Every unit this host ever queried takes every broadcast setting: the
+    // inventory queried all three.
+    const ApplyRun run = runApply({"--units", "3", "--broadcast-settings", "every"}, plan);
+
+    QVERIFY2(run.ctl.exitCode == 4, run.ctl.said());
+    QCOMPARE(plan.results(),
+             (QStringList{"applied: read back at 127.0.0.2",
+                          "collateral: hostname \"unit2\" -> \"a\", ip 127.0.0.3 -> 127.0.0.2; likely the settings "
+                          "sent to "
+                              + macOf(1),
+                          "collateral: hostname \"unit3\" -> \"a\", ip 127.0.0.4 -> 127.0.0.2; likely the settings "
+                          "sent to "
+                              + macOf(1)}));
+    QVERIFY2(run.ctl.output.contains("changed unasked: 02-00-7F-00-00-03 (read at 127.0.0.3 on lo): hostname "
+                                     "\"unit2\" -> \"a\", ip 127.0.0.3 -> 127.0.0.2; likely the settings sent to "
+                                     "02-00-7F-00-00-02\nchanged unasked: 02-00-7F-00-00-04"),
+             run.ctl.said());
+    QCOMPARE(settingCount(run.traffic), SETTING_MESSAGES); // the first unit's alone
+}
+
+void TestCtlApply::inventoryRoundTripsThroughSpreadsheet()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3", "--names", "Caf\u00e9,=1+1,UNIT-3"}));
+    // A host name a spreadsheet would take for a formula.
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",-cam\n");
+    QVERIFY2(runCtl({"apply", plan.path(), "--wait", "0.3"}).exitCode == 0, "setting up the unit");
+    const CtlResult inventory = runCtl({"inventory", "--wait", "0.3", "--csv"});
+    QVERIFY2(inventory.exitCode == 0 && inventory.output.contains(",'-cam,"), inventory.said());
+
+    // As a spreadsheet saves it: semicolons, Windows-1252 with a quoted
+    // cell, CRLF, and a byte-order mark in a second copy.
+    QString text = QString::fromUtf8(inventory.output);
+    text.replace(u',', u';').replace(QStringLiteral(";'-cam;"), QStringLiteral(";\"'-cam\";"));
+    QByteArray windows1252;
+    for (const QChar c : text)
+        windows1252 += char(c.unicode() < 0x100 ? c.unicode() : '?');
+    for (const QByteArray &bytes : {windows1252, QByteArray("\xEF\xBB\xBF") + text.toUtf8()}) {
+        plan.write(bytes);
+        const CtlResult result = runCtl({"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()});
+        QVERIFY2(result.exitCode == 0, result.said());
+        QCOMPARE(plan.results(), (QStringList{"unchanged", "unchanged", "unchanged"}));
+    }
+    sim.stop(SIGTERM);
+    QCOMPARE(settingCount(receivedDatagrams(sim.output().toLatin1())), SETTING_MESSAGES); // the setting up alone
+}
+
+QTEST_GUILESS_MAIN(TestCtlApply)
+#include "tst_ctlapply.moc"
