@@ -2,7 +2,6 @@
 
 #include "ctl/CommandTable.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
