@@ -17,7 +17,7 @@ constexpr std::array<CommandEntry, 7> COMMANDS{{
     {"apply", Command::Apply, Operand::PlanFile,
      "take inventory, then give each unit of the plan (a CSV keyed by MAC, such as an inventory file) the settings "
      "its row asks, one unit after another, each read back by MAC; stops when a unit changes unasked. --dry-run "
-     "tells what would change, sends none"},
+     "only tells what would change"},
     {"get", Command::Get, Operand::Address,
      "read the unit's settings: the eight queries, then answers from ADDRESS for up to the timeout (default 1 s)"},
     {"set", Command::Set, Operand::Address,
