@@ -7,7 +7,7 @@ namespace ctl {
 namespace {
 
 // In the order the help lists them and the completion offers them.
-constexpr std::array<CommandEntry, 7> COMMANDS{{
+constexpr auto COMMANDS = std::to_array<CommandEntry>({
     {"discover", Command::Discover, Operand::None,
      "send the discovery through every interface and list each unit that answers within the wait (default 1 s): "
      "address, source port, interface, name"},
@@ -27,7 +27,7 @@ constexpr std::array<CommandEntry, 7> COMMANDS{{
     {"doctor", Command::Doctor, Operand::None,
      "check port 33333, the interfaces and one discovery; when no unit answers, tell the likeliest cause (firewall, "
      "reverse-path filter, VPN) and its fix"},
-}};
+});
 
 constexpr unsigned LISTING = commandBit(Command::Discover) | commandBit(Command::Inventory);
 constexpr unsigned READING = commandBit(Command::Get) | commandBit(Command::Set);
@@ -38,7 +38,7 @@ constexpr std::string_view ON_OFF = "on off";
 
 // In the order each command's synopsis shows its options and the completion
 // offers them.
-constexpr std::array<OptionEntry, 17> OPTIONS{{
+constexpr auto OPTIONS = std::to_array<OptionEntry>({
     {.id = OptionId::DryRun,
      .name = "--dry-run",
      .commands = APPLY,
@@ -131,7 +131,25 @@ constexpr std::array<OptionEntry, 17> OPTIONS{{
      .description = "write the plan's rows to FILE, each with its result in a last column"},
     {.id = OptionId::Help, .name = "--help", .shortName = "-h", .description = "show this help and end"},
     {.id = OptionId::Version, .name = "--version", .description = "show the version and end"},
-}};
+});
+
+// Each command and each option once, as the lookups below take for granted
+// (the enums' last values are Apply and Version).
+constexpr bool eachListedOnce()
+{
+    for (int command = 0; command <= int(Command::Apply); ++command)
+        if (std::count_if(COMMANDS.begin(), COMMANDS.end(),
+                          [command](const CommandEntry &entry) { return int(entry.command) == command; })
+            != 1)
+            return false;
+    for (int id = 0; id <= int(OptionId::Version); ++id)
+        if (std::count_if(OPTIONS.begin(), OPTIONS.end(),
+                          [id](const OptionEntry &entry) { return int(entry.id) == id; })
+            != 1)
+            return false;
+    return true;
+}
+static_assert(eachListedOnce(), "a command or an option is missing from its table, or listed twice");
 
 } // namespace
 
