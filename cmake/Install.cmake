@@ -33,7 +33,8 @@ endfunction()
 
 install(TARGETS pellar-udp pellar-ctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where bash-completion loads a command's completion when it is first typed.
-install(FILES ${PELLAR_DIST_DIR}/completion/pellar-ctl DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The build writes it from pellar-ctl's command table (tools/ctl-completion).
+install(FILES ${PELLAR_CTL_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Installed, the simulator says whose it is; the build keeps the short name
 # that the scripts and tests use. install(TARGETS) cannot rename, so the strip

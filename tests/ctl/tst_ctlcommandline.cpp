@@ -29,13 +29,21 @@ std::vector<std::string> toStd(const QStringList &list)
 // An invocation as text, so that a table row can say what it expects.
 QString describe(const Invocation &invocation)
 {
-    const char *commands[] = {"discover", "get", "set", "watch", "doctor", "inventory"};
+    const char *commands[] = {"discover", "get", "set", "watch", "doctor", "inventory", "apply"};
     const char *formats[] = {"people", "json", "csv"};
     QStringList parts{QString::fromLatin1(commands[int(invocation.command)]),
                       QString::fromLatin1(formats[int(invocation.format)]),
                       QStringLiteral("wait=%1").arg(invocation.wait.count())};
     if (!invocation.address.empty())
         parts << QString::fromStdString(invocation.address);
+    if (invocation.command == Command::Apply) {
+        parts << QString::fromStdString(invocation.planFile)
+              << QStringLiteral("settle=%1").arg(invocation.settle.count());
+        if (invocation.dryRun)
+            parts << QStringLiteral("dry-run");
+        if (invocation.resultsFile)
+            parts << QStringLiteral("results=") + QString::fromStdString(*invocation.resultsFile);
+    }
     const SettingChanges &changes = invocation.changes;
     const auto flag = [&](const char *name, const std::optional<bool> &value) {
         if (value)
@@ -116,6 +124,11 @@ void TestCtlCommandLine::accepted_data()
     QTest::newRow("an ADDRESS after --") << arguments({"get", "--", "unit7"}) << "get people wait=1000 unit7";
     QTest::newRow("watch as JSON") << arguments({"watch", "--json"}) << "watch json wait=1000";
     QTest::newRow("doctor") << arguments({"doctor"}) << "doctor people wait=1000";
+    QTest::newRow("apply") << arguments({"apply", "units.csv"}) << "apply people wait=1000 units.csv settle=3000";
+    QTest::newRow("apply with every option, PLAN last")
+        << arguments({"apply", "--dry-run", "--wait=0.5", "--settle", "10", "--json", "--results", "out.csv", "--",
+                      "-plan.csv"})
+        << "apply json wait=500 -plan.csv settle=10000 dry-run results=out.csv";
 }
 
 void TestCtlCommandLine::accepted()
@@ -198,6 +211,14 @@ void TestCtlCommandLine::refused_data()
                                      << "at most 12 characters";
     QTest::newRow("host name beyond Latin-1")
         << arguments({"set", "10.0.0.1", "--hostname", "Łódź"}) << "only characters of Latin-1";
+    QTest::newRow("apply without PLAN") << arguments({"apply", "--dry-run"}) << "apply wants a PLAN file";
+    QTest::newRow("apply two plans") << arguments({"apply", "a.csv", "b.csv"}) << "apply takes one PLAN";
+    QTest::newRow("apply takes no --csv") << arguments({"apply", "a.csv", "--csv"}) << "apply takes no --csv";
+    QTest::newRow("apply --results without FILE")
+        << arguments({"apply", "a.csv", "--results="}) << "--results wants a FILE";
+    QTest::newRow("apply --settle beyond a day")
+        << arguments({"apply", "a.csv", "--settle", "86401"}) << "--settle wants";
+    QTest::newRow("get takes no --dry-run") << arguments({"get", "10.0.0.1", "--dry-run"}) << "get takes no --dry-run";
     QTest::newRow("an option twice") << arguments({"set", "10.0.0.1", "--ip", "10.0.0.2", "--ip", "10.0.0.3"})
                                      << "--ip is given twice";
 }

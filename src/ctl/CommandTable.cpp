@@ -1,0 +1,227 @@
+#include "ctl/CommandTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ctl {
+namespace {
+
+// In the order the help lists them and the completion offers them.
+constexpr auto COMMANDS = std::to_array<CommandEntry>({
+    {"discover", Command::Discover, Operand::None,
+     "send the discovery through every interface and list each unit that answers within the wait (default 1 s): "
+     "address, source port, interface, name"},
+    {"inventory", Command::Inventory, Operand::None,
+     "discover as above, then read every unit that answered at once: one row per unit, keyed by MAC, with its eight "
+     "settings and a status (ok, conflict(N), foreign-subnet, incomplete:ITEMS)"},
+    {"apply", Command::Apply, Operand::PlanFile,
+     "take inventory, then give each unit of the plan (a CSV keyed by MAC, such as an inventory file) the settings "
+     "its row asks, one unit after another, each read back by MAC; stops when a unit changes unasked. --dry-run "
+     "only tells what would change"},
+    {"get", Command::Get, Operand::Address,
+     "read the unit's settings: the eight queries, then answers from ADDRESS for up to the timeout (default 1 s)"},
+    {"set", Command::Set, Operand::Address,
+     "read the unit, change only the values given, send the seven setting messages, then read it back and tell what "
+     "differs"},
+    {"watch", Command::Watch, Operand::None, "print every unit message as it arrives, until interrupted"},
+    {"doctor", Command::Doctor, Operand::None,
+     "check port 33333, the interfaces and one discovery; when no unit answers, tell the likeliest cause (firewall, "
+     "reverse-path filter, VPN) and its fix"},
+});
+
+constexpr unsigned LISTING = commandBit(Command::Discover) | commandBit(Command::Inventory);
+constexpr unsigned READING = commandBit(Command::Get) | commandBit(Command::Set);
+constexpr unsigned APPLY = commandBit(Command::Apply);
+constexpr unsigned SET = commandBit(Command::Set);
+constexpr unsigned EVERY_COMMAND = LISTING | READING | APPLY | commandBit(Command::Watch) | commandBit(Command::Doctor);
+constexpr std::string_view ON_OFF = "on off";
+
+// In the order each command's synopsis shows its options and the completion
+// offers them.
+constexpr auto OPTIONS = std::to_array<OptionEntry>({
+    {.id = OptionId::DryRun,
+     .name = "--dry-run",
+     .commands = APPLY,
+     .description = "tell what would change; send no setting"},
+    {.id = OptionId::Wait,
+     .name = "--wait",
+     .value = OptionValue::Free,
+     .valueName = "SECONDS",
+     .commands = LISTING | APPLY,
+     .description = "how long discovery answers are collected (default 1 s)"},
+    {.id = OptionId::Settle,
+     .name = "--settle",
+     .value = OptionValue::Free,
+     .valueName = "SECONDS",
+     .commands = APPLY,
+     .description = "how long a unit's read-back is asked again until it reads as sent (default 3 s)"},
+    {.id = OptionId::Dhcp,
+     .name = "--dhcp",
+     .value = OptionValue::Choice,
+     .choices = ON_OFF,
+     .commands = SET,
+     .setting = true,
+     .description = "turn the unit's DHCP on or off"},
+    {.id = OptionId::Ntp,
+     .name = "--ntp",
+     .value = OptionValue::Choice,
+     .choices = ON_OFF,
+     .commands = SET,
+     .setting = true,
+     .description = "turn its NTP on or off"},
+    {.id = OptionId::HostName,
+     .name = "--hostname",
+     .value = OptionValue::Free,
+     .valueName = "NAME",
+     .commands = SET,
+     .setting = true,
+     .description = "its new host name"},
+    {.id = OptionId::Ip,
+     .name = "--ip",
+     .value = OptionValue::Free,
+     .valueName = "A",
+     .commands = SET,
+     .setting = true,
+     .description = "its new IP address"},
+    {.id = OptionId::Netmask,
+     .name = "--netmask",
+     .value = OptionValue::Free,
+     .valueName = "A",
+     .commands = SET,
+     .setting = true,
+     .description = "its new netmask"},
+    {.id = OptionId::Gateway,
+     .name = "--gateway",
+     .value = OptionValue::Free,
+     .valueName = "A",
+     .commands = SET,
+     .setting = true,
+     .description = "its new gateway"},
+    {.id = OptionId::NtpServer,
+     .name = "--ntp-server",
+     .value = OptionValue::Free,
+     .valueName = "A",
+     .commands = SET,
+     .setting = true,
+     .description = "its new NTP server"},
+    {.id = OptionId::NoVerify,
+     .name = "--no-verify",
+     .commands = SET,
+     .description = "send without reading the unit back"},
+    {.id = OptionId::Timeout,
+     .name = "--timeout",
+     .value = OptionValue::Free,
+     .valueName = "SECONDS",
+     .commands = READING,
+     .description = "the wait for answers after the last query (default 1 s)"},
+    {.id = OptionId::Json,
+     .name = "--json",
+     .commands = EVERY_COMMAND,
+     .excludes = "--csv",
+     .description = "one JSON document instead of text for people (watch: one object a line)"},
+    {.id = OptionId::Csv,
+     .name = "--csv",
+     .commands = LISTING,
+     .description = "CSV with a header line, its cells guarded for spreadsheets"},
+    {.id = OptionId::Results,
+     .name = "--results",
+     .value = OptionValue::File,
+     .valueName = "FILE",
+     .commands = APPLY,
+     .description = "write the plan's rows to FILE, each with its result in a last column"},
+    {.id = OptionId::Help, .name = "--help", .shortName = "-h", .description = "show this help and end"},
+    {.id = OptionId::Version, .name = "--version", .description = "show the version and end"},
+});
+
+// Each command and each option once, as the lookups below take for granted
+// (the enums' last values are Apply and Version).
+constexpr bool eachListedOnce()
+{
+    for (int command = 0; command <= int(Command::Apply); ++command)
+        if (std::count_if(COMMANDS.begin(), COMMANDS.end(),
+                          [command](const CommandEntry &entry) { return int(entry.command) == command; })
+            != 1)
+            return false;
+    for (int id = 0; id <= int(OptionId::Version); ++id)
+        if (std::count_if(OPTIONS.begin(), OPTIONS.end(),
+                          [id](const OptionEntry &entry) { return int(entry.id) == id; })
+            != 1)
+            return false;
+    return true;
+}
+static_assert(eachListedOnce(), "a command or an option is missing from its table, or listed twice");
+
+} // namespace
+
+std::span<const CommandEntry> commandTable()
+{
+    return COMMANDS;
+}
+
+std::span<const OptionEntry> optionTable()
+{
+    return OPTIONS;
+}
+
+const CommandEntry &commandEntry(Command command)
+{
+    return *std::find_if(COMMANDS.begin(), COMMANDS.end(),
+                         [command](const CommandEntry &entry) { return entry.command == command; });
+}
+
+const OptionEntry &optionEntry(OptionId id)
+{
+    return *std::find_if(OPTIONS.begin(), OPTIONS.end(), [id](const OptionEntry &entry) { return entry.id == id; });
+}
+
+const OptionEntry *optionNamed(std::string_view name)
+{
+    const auto found
+        = std::find_if(OPTIONS.begin(), OPTIONS.end(), [name](const OptionEntry &entry) { return entry.name == name; });
+    return found == OPTIONS.end() ? nullptr : &*found;
+}
+
+bool takes(const CommandEntry &command, const OptionEntry &option)
+{
+    return (option.commands & commandBit(command.command)) != 0;
+}
+
+std::string_view operandName(Operand operand)
+{
+    switch (operand) {
+    case Operand::None: break;
+    case Operand::Address: return "ADDRESS";
+    case Operand::PlanFile: return "PLAN";
+    }
+    return {};
+}
+
+std::string valueText(const OptionEntry &option)
+{
+    if (option.value != OptionValue::Choice)
+        return std::string(option.valueName);
+    std::string text(option.choices);
+    std::replace(text.begin(), text.end(), ' ', '|');
+    return text;
+}
+
+std::string listed(std::span<const std::string_view> names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::string commandNames()
+{
+    std::array<std::string_view, COMMANDS.size()> names;
+    std::transform(COMMANDS.begin(), COMMANDS.end(), names.begin(),
+                   [](const CommandEntry &entry) { return entry.name; });
+    return listed(names);
+}
+
+} // namespace ctl

@@ -1,0 +1,88 @@
+#pragma once
+// pellar-ctl's commands and options, held once: the parser takes its rules
+// from here, and the help text and the bash completion are written from it,
+// so that none of them offers what another does not know.
+
+#include "ctl/CommandLine.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ctl {
+
+// What a command takes besides its options.
+enum class Operand { None, Address, PlanFile };
+
+struct CommandEntry {
+    std::string_view name;
+    Command command;
+    Operand operand = Operand::None;
+    std::string_view summary; // one paragraph; the help wraps it
+};
+
+enum class OptionId {
+    DryRun,
+    Wait,
+    Settle,
+    Dhcp,
+    Ntp,
+    HostName,
+    Ip,
+    Netmask,
+    Gateway,
+    NtpServer,
+    NoVerify,
+    Timeout,
+    Json,
+    Csv,
+    Results,
+    Help,
+    Version,
+};
+
+// How an option's value is given, which is also how it is completed.
+enum class OptionValue {
+    None,   // a flag
+    Free,   // the user's own: nothing to offer
+    Choice, // one of its choices
+    File,   // a file name
+};
+
+struct OptionEntry {
+    OptionId id;
+    std::string_view name;
+    std::string_view shortName = {}; // "-h", or empty
+    OptionValue value = OptionValue::None;
+    std::string_view valueName = {}; // SECONDS, NAME, A, FILE; a choice shows its words joined by '|'
+    std::string_view choices = {};   // blank-separated
+    unsigned commands = 0;           // commandBit()s; 0: answered before any command is looked at
+    std::string_view excludes = {};  // an option it cannot go with: a synopsis shows [this|that]
+    bool setting = false;            // a value `set` changes, of which it wants one at least
+    std::string_view description = {};
+};
+
+constexpr unsigned commandBit(Command command)
+{
+    return 1u << unsigned(command);
+}
+
+std::span<const CommandEntry> commandTable();
+std::span<const OptionEntry> optionTable();
+
+const CommandEntry &commandEntry(Command command);
+const OptionEntry &optionEntry(OptionId id);
+// The option of this name (not its short name), or null.
+const OptionEntry *optionNamed(std::string_view name);
+
+bool takes(const CommandEntry &command, const OptionEntry &option);
+// "ADDRESS", "PLAN", or empty.
+std::string_view operandName(Operand operand);
+// The value as a synopsis shows it: "SECONDS", "on|off"; empty for a flag.
+std::string valueText(const OptionEntry &option);
+// The names joined as a message offers them: "a, b or c".
+std::string listed(std::span<const std::string_view> names);
+// Every command's name, as a message lists them.
+std::string commandNames();
+
+} // namespace ctl
