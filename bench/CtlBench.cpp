@@ -39,6 +39,9 @@ constexpr std::chrono::microseconds LOOK_AGAIN{200};
 constexpr const char *DISCOVER_WAIT_S = "1";
 constexpr double INVENTORY_WAIT_S = 1;
 constexpr int QUERIES_PER_READING = 8;
+constexpr int SETTING_MESSAGES = 7;
+// Twenty units take about thirty seconds; a stuck run ends the benchmark.
+constexpr int APPLY_TIMEOUT_MS = 300'000;
 
 // Looks at `done` until it holds or the time is up.
 template<typename Condition> bool waitFor(Condition done, std::chrono::milliseconds limit)
@@ -147,7 +150,79 @@ void startSimulatedUnits(QProcess &simulator, const QTemporaryDir &folder, std::
         throw std::runtime_error("the unit simulator did not start");
 }
 
+// Wall time of one pellar-ctl run to its end, in seconds; the exit code and
+// standard output through the pointers.
+double timedCtl(const QStringList &arguments, int &exitCode, QByteArray &output)
+{
+    QProcess ctl;
+    ctl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = Clock::now();
+    startChecked(ctl, besideBenchmark("pellar-ctl"), arguments);
+    if (!ctl.waitForFinished(APPLY_TIMEOUT_MS))
+        throw std::runtime_error("pellar-ctl " + arguments.value(0).toStdString() + " did not end");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    exitCode = ctl.exitCode();
+    output = ctl.readAllStandardOutput();
+    return seconds;
+}
+
+// A plan that names every unit by its MAC (02-00 and its address, as the
+// simulator gives them) with a host name of this round's.
+QByteArray hostNamePlan(std::size_t units, int round)
+{
+    QByteArray plan = "mac,hostname\n";
+    for (std::size_t unit = 1; unit <= units; ++unit)
+        plan += QStringLiteral("02-00-7F-00-%1-%2,r%3u%4\n")
+                    .arg((unit + 1) >> 8, 2, 16, QLatin1Char('0'))
+                    .arg((unit + 1) & 0xff, 2, 16, QLatin1Char('0'))
+                    .arg(round)
+                    .arg(unit)
+                    .toUpper()
+                    .toLatin1();
+    return plan;
+}
+
 } // namespace
+
+double applyFloorSecondsPerUnit()
+{
+    const auto query = std::chrono::duration<double>(core::UnitSession::QUERY_PAUSE).count();
+    const auto setting = std::chrono::duration<double>(core::UnitSession::SETTING_PAUSE).count();
+    return 2 * QUERIES_PER_READING * query + SETTING_MESSAGES * setting;
+}
+
+ApplyFigures measureCtlApply(std::size_t units, int rounds)
+{
+    QTemporaryDir folder;
+    QProcess simulator;
+    startSimulatedUnits(simulator, folder, units);
+    const QString planPath = folder.filePath(QStringLiteral("plan.csv"));
+    const QString wait = QString::number(INVENTORY_WAIT_S);
+
+    ApplyFigures figures;
+    for (int round = 0; round < rounds; ++round) {
+        QFile plan(planPath);
+        if (!plan.open(QIODevice::WriteOnly | QIODevice::Truncate) || plan.write(hostNamePlan(units, round)) < 0)
+            throw std::runtime_error("cannot write the plan");
+        plan.close();
+        int inventoryExit = -1, applyExit = -1;
+        QByteArray inventoryOutput, applyOutput;
+        const double inventory
+            = timedCtl({QStringLiteral("inventory"), QStringLiteral("--wait"), wait}, inventoryExit, inventoryOutput);
+        const double apply = timedCtl({QStringLiteral("apply"), planPath, QStringLiteral("--json"),
+                                       QStringLiteral("--wait"), wait},
+                                      applyExit, applyOutput);
+        std::size_t applied = 0;
+        for (const QJsonValue &row :
+             QJsonDocument::fromJson(applyOutput).object().value(QStringLiteral("rows")).toArray())
+            applied += row.toObject().value(QStringLiteral("result")).toString() == QLatin1String("applied") ? 1 : 0;
+        figures.secondsPerUnitEach.push_back((apply - inventory) / double(units));
+        if (inventoryExit != 0 || applyExit != 0 || applied != units)
+            ++figures.incompleteRounds;
+    }
+    endChecked(simulator);
+    return figures;
+}
 
 double inventoryFloorSeconds()
 {

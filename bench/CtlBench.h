@@ -39,6 +39,23 @@ double inventoryFloorSeconds();
 // nothing else may hold the program's port.
 InventoryFigures measureCtlInventory(std::size_t units, int rounds);
 
+struct ApplyFigures {
+    // Seconds per unit of `pellar-ctl apply` beyond the inventory it takes
+    // first (an inventory alone, timed beside it, is taken off): a unit's
+    // reading, settings, read-back, and its share of the check at the end.
+    std::vector<double> secondsPerUnitEach;
+    // Rounds in which not every unit was applied and verified.
+    std::size_t incompleteRounds = 0;
+};
+
+// What a unit costs at the least: read before, seven settings a pause
+// apart, read back.
+double applyFloorSecondsPerUnit();
+
+// `pellar-ctl apply` of a plan that gives each of `units` simulated units a
+// new host name, rounds times; nothing else may hold the program's port.
+ApplyFigures measureCtlApply(std::size_t units, int rounds);
+
 // Starts `pellar-ctl watch --json`, stops it, fills its socket's queue,
 // lets it go on and ends it once the queue has drained; the time is the
 // one it reports itself, from its first read to its last line written.

@@ -49,6 +49,10 @@ constexpr std::size_t DISCOVERED_UNITS = 1000;
 constexpr int DISCOVER_ROUNDS = 7;
 constexpr std::size_t INVENTORIED_UNITS = 1000;
 constexpr int INVENTORY_ROUNDS = 5;
+// Twenty units, as a technician sets up a small site; three rounds of about
+// thirty seconds each.
+constexpr std::size_t APPLIED_UNITS = 20;
+constexpr int APPLY_ROUNDS = 3;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -214,6 +218,19 @@ void measureCtlInventory()
     printFigure("ctl_inventory_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measureCtlApply()
+{
+    const bench::ApplyFigures figures = bench::measureCtlApply(APPLIED_UNITS, APPLY_ROUNDS);
+    const double perUnit = bench::median(figures.secondsPerUnitEach);
+    const double floor = bench::applyFloorSecondsPerUnit();
+    printFigure("ctl_apply_units", APPLIED_UNITS);
+    printFigure("ctl_apply_s_per_unit", perUnit, 3);
+    printFigures("ctl_apply_s_per_unit_each", figures.secondsPerUnitEach, 3);
+    printFigure("ctl_apply_floor_s_per_unit", floor, 3);
+    printFigure("ctl_apply_vs_floor", perUnit / floor, 2);
+    printFigure("ctl_apply_incomplete_rounds", figures.incompleteRounds);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -250,6 +267,7 @@ int main(int argc, char *argv[])
         measureLogGaps();
         measureCtlDiscover();
         measureCtlInventory();
+        measureCtlApply();
         measureStartups();
         return inOrder ? 0 : 1;
     } catch (const std::exception &error) {
