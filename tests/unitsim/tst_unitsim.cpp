@@ -112,6 +112,7 @@ private Q_SLOTS:
     void ignoresTestLanSendersWithoutTheOption();
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
+    void helpNamesEveryOption();
     void endsCleanly_data();
     void endsCleanly();
 };
@@ -605,7 +606,10 @@ void TestUnitSim::refusesBadCommandLines_data()
     QTest::newRow("a negative recent time") << QStringList{"--broadcast-settings", "recent:-1"} << "number of seconds";
     QTest::newRow("more names than units") << QStringList{"--units", "1", "--names", "A,B"} << "2 names";
     QTest::newRow("negative duration") << QStringList{"--duration", "-1"} << "--duration";
-    QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option \"--colour\"";
+    QTest::newRow("unknown option with a value") << QStringList{"--colour=red"} << "unknown option \"--colour\"";
+    QTest::newRow("an option without its value") << QStringList{"--units", "2", "--silent"} << "--silent";
+    QTest::newRow("an argument that is no option") << QStringList{"--units", "2", "7"} << "\"7\"";
 }
 
 void TestUnitSim::refusesBadCommandLines()
@@ -617,6 +621,24 @@ void TestUnitSim::refusesBadCommandLines()
     QCOMPARE(sim.waitForExit(), 2);
     QVERIFY2(sim.errors().contains(complaint), qPrintable(sim.errors()));
     QVERIFY(!sim.output().contains(QStringLiteral("ready")));
+}
+
+void TestUnitSim::helpNamesEveryOption()
+{
+    QProcess sim;
+    sim.start(unitSimPath(), {"--test-lan", "--help"});
+    QVERIFY(sim.waitForFinished(UNIT_SIM_WAIT_MS));
+    QCOMPARE(sim.exitCode(), 0);
+    const QString help = QString::fromUtf8(sim.readAllStandardOutput());
+    for (const char *option : {"-h, --help", "--units <N>", "--names <A,B,C>", "--first-address <ADDR>",
+                               "--macs <M1,M2,...>", "--at <K:ADDR>", "--broadcast-settings <RULE>", "--silent <K>",
+                               "--ignore-settings <K>", "--unanswered <K:ITEM>", "--moving <K>", "--state-file <PATH>",
+                               "--duration <SECONDS>", "--answer-broadcast", "--test-lan"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    // What the parser cannot list: what a unit does, and how the run ends.
+    QVERIFY2(help.contains(QStringLiteral("What a unit does with each message:")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("Exit codes: 0 done")), qPrintable(help));
+    QVERIFY(!help.contains(QStringLiteral(" ready: ")));
 }
 
 void TestUnitSim::endsCleanly_data()
