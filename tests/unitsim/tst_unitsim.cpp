@@ -113,6 +113,7 @@ private Q_SLOTS:
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
     void helpNamesEveryOption();
+    void namesKeepTheirBytes();
     void endsCleanly_data();
     void endsCleanly();
 };
@@ -639,6 +640,20 @@ void TestUnitSim::helpNamesEveryOption()
     QVERIFY2(help.contains(QStringLiteral("What a unit does with each message:")), qPrintable(help));
     QVERIFY2(help.contains(QStringLiteral("Exit codes: 0 done")), qPrintable(help));
     QVERIFY(!help.contains(QStringLiteral(" ready: ")));
+}
+
+void TestUnitSim::namesKeepTheirBytes()
+{
+    // Through a shell: QProcess passes text, and a name is bytes in any encoding.
+    QProcess sim;
+    sim.start(QStringLiteral("sh"),
+              {"-c", "exec \"$0\" --duration 0.1 --names \"$(printf 'caf\\351,Z\\303\\274')\"", unitSimPath()});
+    QVERIFY(sim.waitForFinished(UNIT_SIM_WAIT_MS));
+    QCOMPARE(sim.exitCode(), 0);
+    const QByteArray output = sim.readAllStandardOutput();
+    // Latin-1 and UTF-8 alike, as they were given.
+    QVERIFY2(output.contains("#1 caf\\xE9 127.0.0.2"), output.constData());
+    QVERIFY2(output.contains("#2 Z\\xC3\\xBC 127.0.0.3"), output.constData());
 }
 
 void TestUnitSim::endsCleanly_data()
