@@ -33,6 +33,9 @@ int prefixLength(const sockaddr *netmask)
 
 } // namespace
 
+// From getifaddrs, not QNetworkInterface: where an address has no broadcast
+// address, QNetworkInterface makes one up from the netmask, and an address
+// without one is what doctor has to show.
 InterfaceState interfaceState(const std::string &name)
 {
     InterfaceState state;

@@ -5,8 +5,7 @@
 // spreadsheet.
 
 #include "CtlRun.h"
-#include "SimFixture.h"
-#include "SimTraffic.h"
+#include "UnitUnitSimProcess.h"
 
 #include "core/plan/CsvRecords.h"
 #include "core/plan/PlanFileText.h"
@@ -15,13 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-using namespace simtest;
 
 namespace {
 
 const QString DISCOVERY_HEX = QStringLiteral("7B C8 7D");
+const QString BROADCAST = QStringLiteral("255.255.255.255");
 constexpr int SETTING_MESSAGES = 7;
 
 QString macOf(int unit)
@@ -105,12 +102,12 @@ struct ApplyRun {
 ApplyRun runApply(const QStringList &simArguments, const PlanFile &plan, const QStringList &extra = {})
 {
     ApplyRun run;
-    SimProcess sim;
+    UnitSimProcess sim;
     if (!sim.start(simArguments))
         return run;
     run.ctl = runCtl(QStringList{"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()} + extra);
-    sim.stop(SIGTERM);
-    run.traffic = receivedDatagrams(sim.output().toLatin1());
+    sim.stop();
+    run.traffic = sim.received();
     return run;
 }
 
@@ -136,21 +133,21 @@ private Q_SLOTS:
 void TestCtlApply::initTestCase()
 {
     QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing"));
+    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
 }
 
 void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
 {
     PlanFile plan("mac,hostname,ip\n" + macOf(1).toLatin1() + ",cam-a,127.0.0.12\n" + macOf(2).toLatin1() + ",cam-b,\n"
                   + macOf(3).toLatin1() + ",,127.0.0.14\n");
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "3", "--moving", "1", "--moving", "3"}));
     const QStringList apply{"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()};
 
     const CtlResult first = runCtl(apply);
     const QStringList firstResults = plan.results();
     const CtlResult second = runCtl(apply);
-    sim.stop(SIGTERM);
+    sim.stop();
 
     QVERIFY2(first.exitCode == 0, first.said());
     QCOMPARE(firstResults, (QStringList{"applied: read back at 127.0.0.12", "applied: read back at 127.0.0.3",
@@ -158,7 +155,7 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
     // The same plan again: every unit holds it, nothing is sent.
     QVERIFY2(second.exitCode == 0, second.said());
     QCOMPARE(plan.results(), (QStringList{"unchanged", "unchanged", "unchanged"}));
-    const QList<Received> traffic = receivedDatagrams(sim.output().toLatin1());
+    const QList<Received> traffic = sim.received();
     QCOMPARE(settingCount(traffic), 3 * SETTING_MESSAGES);
 
     std::array<core::UnitSettings, 3> sent{startSettings(1), startSettings(2), startSettings(3)};
@@ -336,7 +333,7 @@ void TestCtlApply::stopsWhenUnitsTakeAnothersSettings()
 
 void TestCtlApply::inventoryRoundTripsThroughSpreadsheet()
 {
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "3", "--names", "Caf\u00e9,=1+1,UNIT-3"}));
     // A host name a spreadsheet would take for a formula.
     PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",-cam\n");
@@ -357,8 +354,8 @@ void TestCtlApply::inventoryRoundTripsThroughSpreadsheet()
         QVERIFY2(result.exitCode == 0, result.said());
         QCOMPARE(plan.results(), (QStringList{"unchanged", "unchanged", "unchanged"}));
     }
-    sim.stop(SIGTERM);
-    QCOMPARE(settingCount(receivedDatagrams(sim.output().toLatin1())), SETTING_MESSAGES); // the setting up alone
+    sim.stop();
+    QCOMPARE(settingCount(sim.received()), SETTING_MESSAGES); // the setting up alone
 }
 
 QTEST_GUILESS_MAIN(TestCtlApply)

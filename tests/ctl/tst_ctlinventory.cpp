@@ -3,15 +3,10 @@
 // named and asked twice, and every unit read at once.
 
 #include "CtlRun.h"
-#include "SimFixture.h"
-#include "SimTraffic.h"
+#include "UnitSimProcess.h"
 
 #include <QJsonArray>
 #include <QTest>
-
-#include <csignal>
-
-using namespace simtest;
 
 namespace {
 
@@ -75,7 +70,7 @@ private Q_SLOTS:
 void TestCtlInventory::initTestCase()
 {
     QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing"));
+    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
 }
 
 void TestCtlInventory::listsEachUnitOnceByMac_data()
@@ -116,7 +111,7 @@ void TestCtlInventory::listsEachUnitOnceByMac()
     QFETCH(QStringList, rows);
     QFETCH(int, exitCode);
     QFETCH(QString, complaint);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(simulator));
 
     const CtlResult csv = runCtl({"inventory", "--wait", "0.3", "--csv"});
@@ -154,7 +149,7 @@ void TestCtlInventory::listsEachUnitOnceByMac()
 void TestCtlInventory::readsEveryUnitAtOnce()
 {
     constexpr int UNITS = 5;
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", QString::number(UNITS)}));
 
     const CtlResult result = runCtl({"inventory", "--wait", "0.3", "--json"});
@@ -163,9 +158,9 @@ void TestCtlInventory::readsEveryUnitAtOnce()
     QCOMPARE(QJsonDocument::fromJson(result.output).array().size(), UNITS);
     // Per unit: the eight queries, unicast, one pause apart.
     QHash<QString, QList<Received>> queries;
-    sim.stop(SIGTERM);
-    for (const Received &datagram : receivedDatagrams(sim.output().toLatin1()))
-        if (datagram.to != BROADCAST)
+    sim.stop();
+    for (const Received &datagram : sim.received())
+        if (datagram.to != QLatin1String("255.255.255.255"))
             queries[datagram.to].append(datagram);
     QCOMPARE(queries.size(), UNITS);
     for (const QList<Received> &unit : std::as_const(queries)) {
@@ -187,7 +182,7 @@ void TestCtlInventory::namesFromUnitsAreMadeSafe()
 {
     const QString escape = QStringLiteral("\x1B[2Jwiped");
     const QString formula = QStringLiteral("=1+1");
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--names", escape + u',' + formula}));
 
     const CtlResult people = runCtl({"inventory", "--wait", "0.3"});

@@ -4,11 +4,10 @@
 
 #include "CsvReader.h"
 #include "CtlRun.h"
-#include "SimFixture.h"
-#include "SimTraffic.h"
 #include "TestBytes.h"
 #include "UdpPeer.h"
 #include "UnitPortListener.h"
+#include "UnitSimProcess.h"
 #include "core/session/UnitSettings.h"
 #include "core/text/Utf8.h"
 
@@ -22,7 +21,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -30,8 +28,6 @@
 #include <csignal>
 #include <functional>
 #include <optional>
-
-using namespace simtest;
 
 namespace {
 
@@ -61,11 +57,11 @@ core::UnitSettings startSettings(int unit)
 }
 
 // One unit's keys from the state file, without the "unit<k>." prefix.
-QHash<QString, QString> unitState(const QString &stateFile, int unit)
+QHash<QString, QString> unitState(const UnitSimProcess &sim, int unit)
 {
     QHash<QString, QString> state;
     const QString prefix = QStringLiteral("unit%1.").arg(unit);
-    const QHash<QString, QString> all = readState(stateFile);
+    const QHash<QString, QString> all = sim.state();
     for (auto entry = all.begin(); entry != all.end(); ++entry)
         if (entry.key().startsWith(prefix))
             state.insert(entry.key().mid(prefix.size()), entry.value());
@@ -112,10 +108,11 @@ QList<Received> settingMessages(const QList<Received> &received)
     return settings;
 }
 
-QByteArray stopAndTakeOutput(SimProcess &sim)
+// What the simulator received, once it has ended.
+QList<Received> receivedUntilStopped(UnitSimProcess &sim)
 {
-    sim.stop(SIGTERM);
-    return sim.output().toLatin1();
+    sim.stop();
+    return sim.received();
 }
 
 // A unit name anyone on the LAN may send (at most 12 bytes; a NUL ends it),
@@ -316,7 +313,7 @@ private Q_SLOTS:
 void TestCtlUnits::initTestCase()
 {
     QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing"));
+    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
 }
 
 void TestCtlUnits::discoverListsEachUnitOnce_data()
@@ -331,7 +328,7 @@ void TestCtlUnits::discoverListsEachUnitOnce_data()
 void TestCtlUnits::discoverListsEachUnitOnce()
 {
     QFETCH(QString, format);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "5"}));
     QStringList arguments{"discover", "--wait", "0.5"};
     if (!format.isEmpty())
@@ -394,10 +391,8 @@ void TestCtlUnits::getReadsWhatTheUnitHolds()
     QFETCH(QString, address);
     QFETCH(int, exitCode);
     QFETCH(QStringList, unanswered);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start(simulator + QStringList{"--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile(simulator));
     const int unit = address.section(u'.', 3).toInt() - 1;
 
     const CtlResult json = runCtl({"get", address, "--json"});
@@ -410,7 +405,7 @@ void TestCtlUnits::getReadsWhatTheUnitHolds()
     QCOMPARE(texts(reading.value("unanswered").toArray()), unanswered);
     const QJsonObject settings = reading.value("settings").toObject();
     QCOMPARE(settings.keys().size(), ITEM_KEYS.size());
-    const QHash<QString, QString> state = unitState(stateFile, unit);
+    const QHash<QString, QString> state = unitState(sim, unit);
     for (const QString &key : ITEM_KEYS) {
         if (unanswered.contains(key))
             QVERIFY2(settings.value(key).isNull(), qPrintable(key));
@@ -422,7 +417,7 @@ void TestCtlUnits::getReadsWhatTheUnitHolds()
 
 void TestCtlUnits::getTakesAnswersFromTheUnitOnly()
 {
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "2"}));
     // Another sender answers all the while, as a unit that is not asked.
     const UdpPeer stranger("127.0.0.50");
@@ -483,19 +478,17 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
     QFETCH(QStringList, options);
     QFETCH(Change, change);
     QFETCH(QStringList, literally);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "3", "--state-file", stateFile}));
-    const QHash<QString, QString> before1 = unitState(stateFile, 1);
-    const QHash<QString, QString> before3 = unitState(stateFile, 3);
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "3"}));
+    const QHash<QString, QString> before1 = unitState(sim, 1);
+    const QHash<QString, QString> before3 = unitState(sim, 3);
     core::UnitSettings expected = startSettings(2);
     change(expected);
 
     const CtlResult result = runCtl(QStringList{"set", "127.0.0.3"} + options);
 
     QVERIFY2(result.exitCode == 0, result.said());
-    const QList<Received> received = receivedDatagrams(stopAndTakeOutput(sim));
+    const QList<Received> received = receivedUntilStopped(sim);
     const QList<Received> settings = settingMessages(received);
     // The dialog sends the same for the same change: the core's seven messages.
     QStringList wanted, got, destinations, wantedDestinations;
@@ -519,7 +512,7 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
                  qPrintable(QStringLiteral("%1 ms").arg(settings[i - 1].at.msecsTo(settings[i].at))));
 
     // The unit holds what was asked and the others are as they were.
-    const QHash<QString, QString> state = unitState(stateFile, 2);
+    const QHash<QString, QString> state = unitState(sim, 2);
     QCOMPARE(state.value("hostname"), stateEscaped(expected.hostName));
     QCOMPARE(state.value("ntp"), expected.ntp ? "on" : "off");
     QCOMPARE(state.value("dhcp"), expected.dhcp ? "on" : "off");
@@ -527,8 +520,8 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
     QCOMPARE(state.value("gateway"), QString::fromStdString(core::dottedText(expected.gateway)));
     QCOMPARE(state.value("ip"), QStringLiteral("127.0.0.3"));
     QCOMPARE(state.value("ntp_server"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(unitState(stateFile, 1), before1);
-    QCOMPARE(unitState(stateFile, 3), before3);
+    QCOMPARE(unitState(sim, 1), before1);
+    QCOMPARE(unitState(sim, 3), before3);
 }
 
 void TestCtlUnits::setRefusesAfterAnIncompleteReading_data()
@@ -550,18 +543,16 @@ void TestCtlUnits::setRefusesAfterAnIncompleteReading()
     QFETCH(QStringList, simulator);
     QFETCH(int, exitCode);
     QFETCH(QString, complaint);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start(QStringList{"--units", "2", "--state-file", stateFile} + simulator));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile(QStringList{"--units", "2"} + simulator));
 
     const CtlResult result = runCtl({"set", "127.0.0.3", "--hostname", "newname"});
 
     QVERIFY2(result.exitCode == exitCode, result.said());
     QVERIFY2(result.errors.contains(complaint.toUtf8()), result.said());
-    const qsizetype sent = settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size();
+    const qsizetype sent = settingMessages(receivedUntilStopped(sim)).size();
     QCOMPARE(sent, exitCode == 0 ? 7 : 0);
-    QCOMPARE(unitState(stateFile, 2).value("hostname"), exitCode == 0 ? "newname" : "unit2");
+    QCOMPARE(unitState(sim, 2).value("hostname"), exitCode == 0 ? "newname" : "unit2");
 }
 
 void TestCtlUnits::verification_data()
@@ -606,7 +597,7 @@ void TestCtlUnits::verification()
     QFETCH(QString, verifiedAt);
     QFETCH(QStringList, differing);
     QFETCH(QString, outcome);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(QStringList{"--units", "2"} + simulator));
 
     const CtlResult result = runCtl(QStringList{"set", "127.0.0.3", "--json"} + options);
@@ -640,10 +631,8 @@ void TestCtlUnits::sentButNotVerified()
 {
     QFETCH(bool, json);
     const QString unreachable = QStringLiteral("203.0.113.5");
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "2"}));
     QStringList arguments{"set", "127.0.0.3", "--ip", unreachable};
     if (json)
         arguments << "--json";
@@ -651,8 +640,8 @@ void TestCtlUnits::sentButNotVerified()
     const CtlResult result = runCtl(arguments);
 
     QVERIFY2(result.exitCode == 5, result.said());
-    QCOMPARE(settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size(), 7);
-    QCOMPARE(unitState(stateFile, 2).value("ip"), unreachable);
+    QCOMPARE(settingMessages(receivedUntilStopped(sim)).size(), 7);
+    QCOMPARE(unitState(sim, 2).value("ip"), unreachable);
     const QString errors = QString::fromUtf8(result.errors);
     QVERIFY2(errors.startsWith(QStringLiteral("pellar-ctl: sent to 127.0.0.3, not verified: ")), result.said());
     const QString failure = errors.section(QStringLiteral("not verified: "), 1).trimmed();
@@ -695,17 +684,15 @@ void TestCtlUnits::sendingStopsPartWay()
     QVERIFY(ip({"link", "set", "pellar-void", "up"}));
     QVERIFY(ip({"route", "del", "255.255.255.255/32", "dev", "lo"}));
     QVERIFY(ip({"route", "del", "broadcast", "255.255.255.255", "dev", "lo", "table", "local"}));
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "2"}));
 
     const CtlResult result = runCtl({"set", "127.0.0.3", "--dhcp", "on", "--hostname", "half", "--json"});
 
     QVERIFY2(result.exitCode == 5, result.said());
-    QCOMPARE(settingMessages(receivedDatagrams(stopAndTakeOutput(sim))).size(), 1);
-    QCOMPARE(unitState(stateFile, 2).value("dhcp"), QStringLiteral("on"));
-    QCOMPARE(unitState(stateFile, 2).value("hostname"), QStringLiteral("unit2"));
+    QCOMPARE(settingMessages(receivedUntilStopped(sim)).size(), 1);
+    QCOMPARE(unitState(sim, 2).value("dhcp"), QStringLiteral("on"));
+    QCOMPARE(unitState(sim, 2).value("hostname"), QStringLiteral("unit2"));
     QVERIFY2(result.errors.startsWith("pellar-ctl: sent 1 of the seven setting messages to 127.0.0.3, not verified: "),
              result.said());
     const QJsonObject report = result.json();
@@ -787,7 +774,7 @@ void TestCtlUnits::watchJsonCarriesEveryMessage()
 
 void TestCtlUnits::watchForPeople()
 {
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "2", "--names", "CAM-A,CAM-B"}));
     Watcher watcher({});
     QTRY_VERIFY(watcher.listening());
@@ -875,7 +862,7 @@ void TestCtlUnits::doctor()
     QFETCH(int, exitCode);
     QFETCH(QStringList, findings);
     QFETCH(QString, verdictCause);
-    SimProcess sim;
+    UnitSimProcess sim;
     if (withUnits)
         QVERIFY(sim.start({"--units", "2"}));
     std::optional<UdpPeer> program;

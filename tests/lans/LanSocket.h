@@ -3,6 +3,7 @@
 // one an answer came in on (IP_PKTINFO both ways), as a program on two LANs
 // must. Plain POSIX, so that the test depends on nothing it checks.
 
+#include "PacketInfo.h"
 #include "TestBytes.h"
 
 #include <arpa/inet.h>
@@ -37,8 +38,7 @@ public:
         if (m_fd < 0)
             throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
         const int on = 1;
-        if (::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0
-            || ::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 || !packetinfo::requestPacketInfo(m_fd))
             throw std::runtime_error("setsockopt: " + std::string(std::strerror(errno)));
         const sockaddr_in local = endpoint("0.0.0.0", port);
         if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
@@ -52,26 +52,10 @@ public:
     void send(const std::string &interface, const std::string &address, std::uint16_t port,
               const ByteVector &bytes) const
     {
-        sockaddr_in to = endpoint(address, port);
-        iovec buffer{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))]{};
-        msghdr message{};
-        message.msg_name = &to;
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &buffer;
-        message.msg_iovlen = 1;
-        if (!interface.empty()) {
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            cmsghdr *header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = IPPROTO_IP;
-            header->cmsg_type = IP_PKTINFO;
-            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-            in_pktinfo info{};
-            info.ipi_ifindex = int(indexOf(interface));
-            std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        }
-        if (::sendmsg(m_fd, &message, 0) < 0)
+        packetinfo::Departure departure;
+        if (!interface.empty())
+            departure.interfaceIndex = indexOf(interface);
+        if (!packetinfo::send(m_fd, endpoint(address, port), bytes, departure))
             throw std::runtime_error("sendmsg to " + address + " via '" + interface + "': " + std::strerror(errno));
     }
 
@@ -82,31 +66,15 @@ public:
             return std::nullopt;
         Arrival arrival;
         arrival.bytes.resize(MAX_DATAGRAM_SIZE);
-        sockaddr_in from{};
-        iovec buffer{arrival.bytes.data(), arrival.bytes.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))]{};
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &buffer;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(m_fd, &message, 0);
-        if (size < 0)
+        const auto received = packetinfo::receive(m_fd, arrival.bytes);
+        if (!received)
             return std::nullopt;
-        arrival.bytes.resize(std::size_t(size));
-        arrival.from = text(from.sin_addr);
-        arrival.fromPort = ntohs(from.sin_port);
-        for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(header), sizeof info);
-                arrival.to = text(info.ipi_addr);
-                char name[IF_NAMESIZE]{};
-                arrival.interface = ::if_indextoname(unsigned(info.ipi_ifindex), name) ? name : "?";
-            }
-        }
+        arrival.bytes.resize(received->size);
+        arrival.from = text(received->sender.sin_addr);
+        arrival.fromPort = ntohs(received->sender.sin_port);
+        arrival.to = text(received->destination);
+        char name[IF_NAMESIZE]{};
+        arrival.interface = ::if_indextoname(received->interfaceIndex, name) ? name : "?";
         return arrival;
     }
 

@@ -3,9 +3,9 @@
 // and write them back; the simulator's log and state file show what arrived.
 
 #include "AppFixture.h"
-#include "SimFixture.h"
 #include "TestBytes.h"
 #include "UdpPeer.h"
+#include "UnitSimProcess.h"
 #include "core/message/UnitMessage.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <signal.h>
@@ -29,35 +27,20 @@ const QString PROGRAM_ADDRESS = QStringLiteral("127.0.0.1");
 const QString BROADCAST = QStringLiteral("255.255.255.255");
 const QString CHOSEN_UNIT = QStringLiteral("127.0.0.3");
 
-// One datagram the simulator received from the program, from its log line:
-// "12:00:00.123  RECV  127.0.0.1:40000  -> UNIT-2 127.0.0.3  QUERY DHCP | 7B 65 7D"
-// or, for a broadcast, "-> 255.255.255.255 > UNIT-2".
-struct Received {
-    QString sentTo;
-    quint16 fromPort = 0;
-    QString hex;
-};
-
-QList<Received> receivedFromProgram(const QString &log)
+QList<Received> fromProgram(const QList<Received> &received)
 {
-    static const QRegularExpression line(
-        QStringLiteral(R"(^\S+  RECV  ([\d.]+):(\d+)\s+-> (255\.255\.255\.255|\S+ ([\d.]+)) .*\| ([0-9A-F ]+)$)"));
-    QList<Received> received;
-    for (const QString &text : log.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch() || match.captured(1) != PROGRAM_ADDRESS)
-            continue;
-        const QString sentTo = match.captured(4).isEmpty() ? match.captured(3) : match.captured(4);
-        received.append({sentTo, quint16(match.captured(2).toUInt()), match.captured(5).trimmed()});
-    }
-    return received;
+    QList<Received> sent;
+    for (const Received &datagram : received)
+        if (datagram.sender.section(u':', 0, 0) == PROGRAM_ADDRESS)
+            sent << datagram;
+    return sent;
 }
 
 QStringList destinationsAndBytes(const QList<Received> &received)
 {
     QStringList texts;
     for (const Received &datagram : received)
-        texts << datagram.sentTo + QStringLiteral(" ") + datagram.hex;
+        texts << datagram.toAddress + QStringLiteral(" ") + datagram.hex;
     return texts;
 }
 
@@ -114,11 +97,8 @@ private Q_SLOTS:
 
 void TestRoad::findReadAndWriteAUnit()
 {
-    QTemporaryDir folder;
-    const QString stateFile = folder.filePath(QStringLiteral("units.state"));
-    simtest::SimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--units"), QStringLiteral("3"), QStringLiteral("--state-file"), stateFile}),
-             qPrintable(sim.errors()));
+    UnitSimProcess sim;
+    QVERIFY2(sim.startWithStateFile({QStringLiteral("--units"), QStringLiteral("3")}), qPrintable(sim.errors()));
     AppFixture app;
     MainWindow &mainWindow = *app.mainWindow;
     UnitSettingsDialog &dialog = *app.dialog;
@@ -193,13 +173,13 @@ void TestRoad::findReadAndWriteAUnit()
                               "gateway=127.0.0.254",
                               "ntp_server=127.0.0.123",
                               "mac=02-00-7F-00-00-03"};
-    QTRY_COMPARE(unitState(simtest::readState(stateFile), 2), written);
-    const auto state = simtest::readState(stateFile);
+    QTRY_COMPARE(unitState(sim.state(), 2), written);
+    const auto state = sim.state();
     QCOMPARE(state.value(QStringLiteral("unit1.hostname")), QStringLiteral("unit1"));
     QCOMPARE(state.value(QStringLiteral("unit3.hostname")), QStringLiteral("unit3"));
 
     QCOMPARE(sim.stop(SIGTERM), 0);
-    const QList<Received> received = receivedFromProgram(sim.output());
+    const QList<Received> received = fromProgram(sim.received());
     const QString unit = CHOSEN_UNIT + QLatin1Char(' ');
     const QString all = BROADCAST + QLatin1Char(' ');
     const QStringList expected{
@@ -223,9 +203,9 @@ void TestRoad::findReadAndWriteAUnit()
     QVERIFY2(destinationsAndBytes(received) == expected, qPrintable(sim.output()));
     // The queries share one socket; each setting message has a socket of its own.
     for (int query = 2; query <= 8; ++query)
-        QCOMPARE(received[query].fromPort, received[1].fromPort);
+        QCOMPARE(received[query].sender, received[1].sender);
     for (int setting = 9; setting <= 15; ++setting)
-        QVERIFY(received[setting].fromPort != received[setting - 1].fromPort);
+        QVERIFY(received[setting].sender != received[setting - 1].sender);
 
     qInfo().noquote() << "simulator's log of the road:\n" + sim.output();
 }

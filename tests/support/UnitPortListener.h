@@ -5,6 +5,7 @@
 // program sends from the UI thread and the tests read afterwards, so arrival
 // times come from the kernel, not from when the test got round to reading.
 
+#include "PacketInfo.h"
 #include "TestBytes.h"
 #include "core/message/UnitMessage.h"
 
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -40,9 +40,8 @@ public:
     {
         if (m_fd < 0)
             throw std::runtime_error("socket");
-        const int on = 1;
-        ::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-        ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        packetinfo::requestPacketInfo(m_fd);
+        packetinfo::requestArrivalTimes(m_fd);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(core::UNIT_PORT);
@@ -80,36 +79,17 @@ private:
     bool readOne()
     {
         std::uint8_t data[2048];
-        iovec buffer{data, sizeof data};
-        alignas(cmsghdr) char control[256];
-        msghdr message{};
-        message.msg_iov = &buffer;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        sockaddr_in from{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        const ssize_t size = ::recvmsg(m_fd, &message, 0);
-        if (size < 0)
+        const auto arrival = packetinfo::receive(m_fd, data);
+        if (!arrival)
             return false;
         SentDatagram datagram;
-        datagram.hex = toHex(ByteVector(data, data + size));
-        datagram.fromPort = ntohs(from.sin_port);
-        for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(header), sizeof info);
-                char text[INET_ADDRSTRLEN];
-                ::inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
-                datagram.sentTo = QString::fromLatin1(text);
-                datagram.interfaceIndex = unsigned(info.ipi_ifindex);
-            } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
-                timespec stamp{};
-                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-                datagram.arrival = std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec);
-            }
-        }
+        datagram.hex = toHex(ByteVector(data, data + arrival->size));
+        datagram.fromPort = ntohs(arrival->sender.sin_port);
+        char text[INET_ADDRSTRLEN];
+        ::inet_ntop(AF_INET, &arrival->destination, text, sizeof text);
+        datagram.sentTo = QString::fromLatin1(text);
+        datagram.interfaceIndex = arrival->interfaceIndex;
+        datagram.arrival = arrival->kernelTime.value_or(std::chrono::nanoseconds{});
         m_received.push_back(std::move(datagram));
         return true;
     }

@@ -1,13 +1,13 @@
 // The unit simulator seen from outside: started as a child process, spoken to
 // over loopback as the program speaks to units.
 
-#include "SimFixture.h"
+#include "ProgramSide.h"
+#include "UnitSimProcess.h"
 
 #include "core/message/UnitMessage.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -112,13 +112,15 @@ private Q_SLOTS:
     void ignoresTestLanSendersWithoutTheOption();
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
+    void helpNamesEveryOption();
+    void namesKeepTheirBytes();
     void endsCleanly_data();
     void endsCleanly();
 };
 
 void TestUnitSim::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(simulatorPath()), qPrintable(simulatorPath() + " is missing; is PELLAR_BUILD_DIR set?"));
+    QVERIFY2(QFileInfo::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing; is PELLAR_BUILD_DIR set?"));
 }
 
 void TestUnitSim::discovery_data()
@@ -145,7 +147,7 @@ void TestUnitSim::discovery()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(arguments));
     ProgramSide program;
 
@@ -186,7 +188,7 @@ void TestUnitSim::queries()
     QFETCH(QString, unit);
     QFETCH(QByteArray, query);
     QFETCH(QByteArray, answer);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "2"}));
     ProgramSide program;
 
@@ -215,7 +217,7 @@ void TestUnitSim::silentUnit()
     QFETCH(QString, destination);
     QFETCH(QByteArray, message);
     QFETCH(QStringList, answering);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "3", "--silent", "2"}));
     ProgramSide program;
 
@@ -252,10 +254,8 @@ void TestUnitSim::settingsGoToTheAddressedUnit()
     QFETCH(QString, dhcpTo);
     QFETCH(QString, restTo);
     QFETCH(int, changedUnit);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "3", "--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "3"}));
     ProgramSide program;
 
     for (const QString &unit : queried)
@@ -270,7 +270,7 @@ void TestUnitSim::settingsGoToTheAddressedUnit()
     QVERIFY(answers);
     QVERIFY2(answers->isEmpty(), "settings are not answered");
 
-    const auto state = readState(stateFile);
+    const auto state = sim.state();
     for (int unit = 1; unit <= 3; ++unit) {
         const auto expected = expectedUnitState(unit, unit == changedUnit);
         for (auto item = expected.begin(); item != expected.end(); ++item)
@@ -291,10 +291,8 @@ void TestUnitSim::settingsGoToTheAddressedUnit()
 
 void TestUnitSim::settingsIgnored()
 {
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "2", "--ignore-settings", "1", "--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "2", "--ignore-settings", "1"}));
     ProgramSide program;
 
     // Unit 1 is set up as the program sets a unit up, then unit 2 the same way.
@@ -309,7 +307,7 @@ void TestUnitSim::settingsIgnored()
     QCOMPARE(describe(*answers), (QStringList{answerText("127.0.0.2", bytes("7B 01 7D 00")),
                                               answerText("127.0.0.3", bytes("7B 01 7D 00"))}));
 
-    const auto state = readState(stateFile);
+    const auto state = sim.state();
     for (int unit = 1; unit <= 2; ++unit) {
         const auto expected = expectedUnitState(unit, unit == 2);
         for (auto item = expected.begin(); item != expected.end(); ++item)
@@ -340,7 +338,7 @@ void TestUnitSim::unicastReachesOneOfASharedAddress()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, macAnswer);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(arguments));
     ProgramSide program;
 
@@ -367,13 +365,11 @@ void TestUnitSim::broadcastSettingRules()
 {
     QFETCH(QString, rule);
     QFETCH(QList<int>, changedUnits);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    QStringList arguments{"--units", "3", "--state-file", stateFile};
+    QStringList arguments{"--units", "3"};
     if (!rule.isEmpty())
         arguments << "--broadcast-settings" << rule;
-    SimProcess sim;
-    QVERIFY(sim.start(arguments));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile(arguments));
     ProgramSide program;
 
     program.send(QStringLiteral("127.0.0.3"), bytes("7B 65 7D"));
@@ -382,7 +378,7 @@ void TestUnitSim::broadcastSettingRules()
         program.send(BROADCAST, SETTINGS[index]);
     QVERIFY(program.answersUntilBarrier(QStringLiteral("127.0.0.2")));
 
-    const auto state = readState(stateFile);
+    const auto state = sim.state();
     for (int unit = 1; unit <= 3; ++unit) {
         const QString expected
             = changedUnits.contains(unit) ? QStringLiteral("newname") : QStringLiteral("unit%1").arg(unit);
@@ -405,7 +401,7 @@ void TestUnitSim::unansweredItem()
 {
     QFETCH(QString, item);
     QFETCH(QByteArray, query);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "2", "--unanswered", "1:" + item}));
     ProgramSide program;
 
@@ -444,10 +440,8 @@ void TestUnitSim::movesToItsNewAddress()
 {
     QFETCH(QByteArray, ipSetting);
     QFETCH(QStringList, expected);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "2", "--moving", "1", "--state-file", stateFile}));
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "2", "--moving", "1"}));
     ProgramSide program;
     // Unit 2 stays where it is, so it is the barrier.
     const QString barrier = QStringLiteral("127.0.0.3");
@@ -455,7 +449,7 @@ void TestUnitSim::movesToItsNewAddress()
     program.send(QStringLiteral("127.0.0.2"), ipSetting);
     QVERIFY(program.answersUntilBarrier(barrier));
     const QString newAddress = QHostAddress(carriedAddress(ipSetting)).toString();
-    QCOMPARE(readState(stateFile).value("unit1.ip"), newAddress);
+    QCOMPARE(sim.state().value("unit1.ip"), newAddress);
 
     // Asked at its old address and wherever an answer is expected: it
     // answers at one of them only.
@@ -468,7 +462,7 @@ void TestUnitSim::movesToItsNewAddress()
     QVERIFY(answers);
     expected.sort();
     QCOMPARE(describe(*answers), expected);
-    QCOMPARE(readState(stateFile).value("unit1.address"), expected.first().section(':', 0, 0));
+    QCOMPARE(sim.state().value("unit1.address"), expected.first().section(':', 0, 0));
 }
 
 void TestUnitSim::ignoredMessages_data()
@@ -489,11 +483,9 @@ void TestUnitSim::ignoredMessages()
 {
     QFETCH(QString, destination);
     QFETCH(QByteArray, message);
-    QTemporaryDir directory;
-    const QString stateFile = directory.filePath("state");
-    SimProcess sim;
-    QVERIFY(sim.start({"--units", "2", "--state-file", stateFile}));
-    const auto before = readState(stateFile);
+    UnitSimProcess sim;
+    QVERIFY(sim.startWithStateFile({"--units", "2"}));
+    const auto before = sim.state();
     QVERIFY(!before.isEmpty());
     ProgramSide program;
 
@@ -504,7 +496,7 @@ void TestUnitSim::ignoredMessages()
     const auto answers = program.answersUntilBarrier(QStringLiteral("127.0.0.2"));
     QVERIFY(answers);
     QCOMPARE(describe(*answers), QStringList{});
-    QCOMPARE(readState(stateFile), before);
+    QCOMPARE(sim.state(), before);
 }
 
 void TestUnitSim::answersByBroadcast_data()
@@ -526,7 +518,7 @@ void TestUnitSim::answersByBroadcast()
     QFETCH(QString, destination);
     QFETCH(QByteArray, message);
     QFETCH(QStringList, expected);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "3", "--answer-broadcast"}));
     ProgramSide program;
 
@@ -553,7 +545,7 @@ void TestUnitSim::ignoresTestLanSendersWithoutTheOption()
     // A sender with a test LAN address, in this test's own private network.
     const QString lanSender = QStringLiteral("10.0.0.1");
     QCOMPARE(QProcess::execute(QStringLiteral("ip"), {"address", "replace", lanSender + "/32", "dev", "lo"}), 0);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "1"}));
     ProgramSide program;
     QUdpSocket sender;
@@ -615,18 +607,53 @@ void TestUnitSim::refusesBadCommandLines_data()
     QTest::newRow("a negative recent time") << QStringList{"--broadcast-settings", "recent:-1"} << "number of seconds";
     QTest::newRow("more names than units") << QStringList{"--units", "1", "--names", "A,B"} << "2 names";
     QTest::newRow("negative duration") << QStringList{"--duration", "-1"} << "--duration";
-    QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option";
+    QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option \"--colour\"";
+    QTest::newRow("unknown option with a value") << QStringList{"--colour=red"} << "unknown option \"--colour\"";
+    QTest::newRow("an option without its value") << QStringList{"--units", "2", "--silent"} << "--silent";
+    QTest::newRow("an argument that is no option") << QStringList{"--units", "2", "7"} << "\"7\"";
 }
 
 void TestUnitSim::refusesBadCommandLines()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, complaint);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(!sim.start(arguments));
     QCOMPARE(sim.waitForExit(), 2);
     QVERIFY2(sim.errors().contains(complaint), qPrintable(sim.errors()));
     QVERIFY(!sim.output().contains(QStringLiteral("ready")));
+}
+
+void TestUnitSim::helpNamesEveryOption()
+{
+    QProcess sim;
+    sim.start(unitSimPath(), {"--test-lan", "--help"});
+    QVERIFY(sim.waitForFinished(UNIT_SIM_WAIT_MS));
+    QCOMPARE(sim.exitCode(), 0);
+    const QString help = QString::fromUtf8(sim.readAllStandardOutput());
+    for (const char *option : {"-h, --help", "--units <N>", "--names <A,B,C>", "--first-address <ADDR>",
+                               "--macs <M1,M2,...>", "--at <K:ADDR>", "--broadcast-settings <RULE>", "--silent <K>",
+                               "--ignore-settings <K>", "--unanswered <K:ITEM>", "--moving <K>", "--state-file <PATH>",
+                               "--duration <SECONDS>", "--answer-broadcast", "--test-lan"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    // What the parser cannot list: what a unit does, and how the run ends.
+    QVERIFY2(help.contains(QStringLiteral("What a unit does with each message:")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("Exit codes: 0 done")), qPrintable(help));
+    QVERIFY(!help.contains(QStringLiteral(" ready: ")));
+}
+
+void TestUnitSim::namesKeepTheirBytes()
+{
+    // Through a shell: QProcess passes text, and a name is bytes in any encoding.
+    QProcess sim;
+    sim.start(QStringLiteral("sh"),
+              {"-c", "exec \"$0\" --duration 0.1 --names \"$(printf 'caf\\351,Z\\303\\274')\"", unitSimPath()});
+    QVERIFY(sim.waitForFinished(UNIT_SIM_WAIT_MS));
+    QCOMPARE(sim.exitCode(), 0);
+    const QByteArray output = sim.readAllStandardOutput();
+    // Latin-1 and UTF-8 alike, as they were given.
+    QVERIFY2(output.contains("#1 caf\\xE9 127.0.0.2"), output.constData());
+    QVERIFY2(output.contains("#2 Z\\xC3\\xBC 127.0.0.3"), output.constData());
 }
 
 void TestUnitSim::endsCleanly_data()
@@ -643,7 +670,7 @@ void TestUnitSim::endsCleanly()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, signal);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(arguments));
     QCOMPARE(signal ? sim.stop(signal) : sim.waitForExit(), 0);
 

@@ -2,6 +2,10 @@
 
 #include "AddressRanges.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -158,63 +162,180 @@ std::string testLanText()
     return listText(std::vector<AddressRange>(TEST_LAN_RANGES.begin(), TEST_LAN_RANGES.end()));
 }
 
-RawOptions readArguments(const std::vector<std::string_view> &arguments)
+// Every option once, with the name of its value and its lines in --help.
+class CommandLine final
 {
-    RawOptions raw;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        std::string_view option = arguments[index];
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
-            inlineValue = option.substr(equals + 1);
-            option = option.substr(0, equals);
-        }
-        if (option == "--help" || option == "-h") {
-            raw.helpWanted = true;
-            continue;
-        }
-        if (option == "--test-lan") {
-            raw.testLan = true;
-            continue;
-        }
-        if (option == "--answer-broadcast") {
-            raw.answerBroadcast = true;
-            continue;
-        }
-        const auto value = [&]() -> std::string_view {
-            if (inlineValue)
-                return *inlineValue;
-            if (index + 1 >= arguments.size())
-                throw UsageError(std::string(option) + " wants a value");
-            return arguments[++index];
-        };
-        if (option == "--units")
-            raw.unitCount = parseCount(option, value());
-        else if (option == "--names")
-            raw.names = splitList(value());
-        else if (option == "--macs") {
-            for (const std::string &mac : splitList(value()))
-                raw.macs.push_back(parseMac(mac));
-        } else if (option == "--at")
-            raw.placedUnits.push_back(parsePlacedUnit(option, value()));
-        else if (option == "--broadcast-settings")
-            parseBroadcastRule(value(), raw);
-        else if (option == "--silent")
-            raw.silentUnits.push_back(parseCount(option, value()));
-        else if (option == "--ignore-settings")
-            raw.settingsIgnoringUnits.push_back(parseCount(option, value()));
-        else if (option == "--moving")
-            raw.movingUnits.push_back(parseCount(option, value()));
-        else if (option == "--unanswered")
-            raw.unansweredItems.push_back(parseUnansweredItem(option, value()));
-        else if (option == "--first-address")
-            raw.firstAddress = parseFirstAddress(value());
-        else if (option == "--state-file")
-            raw.stateFile = std::string(value());
-        else if (option == "--duration")
-            raw.durationSeconds = parseSeconds(option, value());
-        else
-            throw UsageError("unknown option \"" + std::string(option) + '"');
+public:
+    CommandLine();
+
+    // Throws UsageError for what the parser itself refuses.
+    void parse(const QStringList &arguments);
+    bool isSet(const QCommandLineOption &option) const { return m_parser.isSet(option); }
+    // Each value the option was given, in order, as the bytes that were given.
+    std::vector<std::string> values(const QCommandLineOption &option) const;
+    QString helpText() const { return m_parser.helpText(); }
+
+    const QCommandLineOption help{{"h", "help"}, "show this text"};
+    const QCommandLineOption units{"units", "number of units, 1 to 1000 (default 1, or as many as --names)", "N"};
+    const QCommandLineOption names{"names", "names of the first units (the rest are UNIT-<k>)", "A,B,C"};
+    const QCommandLineOption firstAddress{"first-address", firstAddressText(), "ADDR"};
+    const QCommandLineOption macs{
+        "macs",
+        "MACs of the first units, as 02-00-7F-00-00-02 or with ':' (the rest: 02-00 and the four octets of the "
+        "address the unit would have in the row, even when --at moves it)",
+        "M1,M2,..."};
+    const QCommandLineOption at{
+        "at",
+        "unit K sits at ADDR instead; several units may share one address. All of them answer a broadcast; a "
+        "unicast reaches the lowest-numbered of them alone, as a sender's ARP cache holds one MAC for the "
+        "address. May be repeated.",
+        "K:ADDR"};
+    const QCommandLineOption broadcastSettings{
+        "broadcast-settings",
+        "which units take a broadcast setting message: last, the unit that the same sender IP last addressed by "
+        "unicast (the default); every, every unit that sender ever addressed by unicast; recent:SECS, every unit "
+        "that sender addressed by unicast within the last SECS seconds",
+        "RULE"};
+    const QCommandLineOption silent{
+        "silent", "unit K (1-based) never sends anything; it still takes settings. May be given more than once.", "K"};
+    const QCommandLineOption ignoreSettings{"ignore-settings",
+                                            "unit K takes no setting message: it answers as before, so a change "
+                                            "made to it does not hold. May be repeated.",
+                                            "K"};
+    const QCommandLineOption unanswered{"unanswered", unansweredText(), "K:ITEM"};
+    const QCommandLineOption moving{
+        "moving",
+        "unit K moves to a new IP when given one: from then on it listens and answers at that address, not at its "
+        "own. It moves only to a unit address of this run's ranges that no other unit holds (on a test LAN, the "
+        "address must also be on the unit's interface to be reached). May be repeated.",
+        "K"};
+    const QCommandLineOption stateFile{
+        "state-file",
+        "after start and after every applied setting, write every unit's state to PATH as key=value lines (see "
+        "below)",
+        "PATH"};
+    const QCommandLineOption duration{"duration",
+                                      "end after that many seconds (fractions allowed); 0, the default, runs "
+                                      "until SIGTERM or SIGINT",
+                                      "SECONDS"};
+    const QCommandLineOption answerBroadcast{"answer-broadcast",
+                                             "answer every message to 255.255.255.255:33333 instead of the "
+                                             "sender's address, as a unit on a foreign subnet must"};
+    const QCommandLineOption testLan{"test-lan", testLanOptionText()};
+
+private:
+    static QString firstAddressText();
+    static QString unansweredText();
+    static QString testLanOptionText();
+
+    QCommandLineParser m_parser;
+};
+
+CommandLine::CommandLine()
+{
+    m_parser.setApplicationDescription(
+        QStringLiteral("Stands in for one or more units on loopback addresses. Listens on 0.0.0.0:33334\n"
+                       "and answers to port 33333 of each sender, from the unit's own address.\n"
+                       "Run it inside the private network namespace: scripts/in-netns build/unit-sim ...\n"
+                       "scripts/two-lans runs one for each unit on its test LANs itself.\n"
+                       "Every option with a value may also be given as --option=value."));
+    for (const QCommandLineOption *option :
+         {&help, &units, &names, &firstAddress, &macs, &at, &broadcastSettings, &silent, &ignoreSettings, &unanswered,
+          &moving, &stateFile, &duration, &answerBroadcast, &testLan})
+        m_parser.addOption(*option);
+}
+
+QString CommandLine::firstAddressText()
+{
+    return QString::fromStdString(
+        "address of unit 1 (default 127.0.0.2); unit k sits at ADDR + k - 1. Every unit address must lie in "
+        + LOOPBACK_RANGE.text()
+        + " (or a test LAN range, with --test-lan), not at either end of its range (127.0.0.0, 127.255.255.255); "
+          "anything else is refused with exit code 2, so that nothing ever reaches a real network.");
+}
+
+QString CommandLine::unansweredText()
+{
+    return QString::fromStdString("unit K leaves queries for ITEM unanswered. May be repeated. ITEM: "
+                                  + itemNamesText());
+}
+
+QString CommandLine::testLanOptionText()
+{
+    return QString::fromStdString(
+        "this run lives in a unit namespace that scripts/two-lans made: unit addresses and senders may also lie in "
+        + testLanText()
+        + ". Only that script gives it; never give it by hand, where those ranges may be a real "
+          "network.");
+}
+
+void CommandLine::parse(const QStringList &arguments)
+{
+    if (!m_parser.parse(arguments)) {
+        const QStringList unknown = m_parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            throw UsageError(m_parser.errorText().toLatin1().toStdString());
+        const QString dashes = unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        throw UsageError("unknown option \"" + (dashes + unknown.first()).toLatin1().toStdString() + '"');
     }
+    if (const QStringList extra = m_parser.positionalArguments(); !extra.isEmpty())
+        throw UsageError("unexpected argument \"" + extra.first().toLatin1().toStdString() + '"');
+}
+
+std::vector<std::string> CommandLine::values(const QCommandLineOption &option) const
+{
+    std::vector<std::string> bytes;
+    for (const QString &value : m_parser.values(option))
+        bytes.push_back(value.toLatin1().toStdString());
+    return bytes;
+}
+
+// Arguments are read as Latin-1 and their values turned back the same way,
+// so that a name reaches the units byte for byte, whatever its encoding.
+QStringList argumentTexts(const std::vector<std::string_view> &arguments)
+{
+    QStringList texts{QStringLiteral("unit-sim")}; // the parser passes over the program's name
+    for (const std::string_view argument : arguments)
+        texts.append(QString::fromLatin1(argument.data(), static_cast<qsizetype>(argument.size())));
+    return texts;
+}
+
+RawOptions readArguments(CommandLine &line, const std::vector<std::string_view> &arguments)
+{
+    line.parse(argumentTexts(arguments));
+    RawOptions raw;
+    raw.helpWanted = line.isSet(line.help);
+    if (raw.helpWanted)
+        return raw;
+    raw.testLan = line.isSet(line.testLan);
+    raw.answerBroadcast = line.isSet(line.answerBroadcast);
+    // Where an option is given again, the last value holds, yet each is checked.
+    for (const std::string &value : line.values(line.units))
+        raw.unitCount = parseCount("--units", value);
+    for (const std::string &value : line.values(line.names))
+        raw.names = splitList(value);
+    for (const std::string &value : line.values(line.macs)) {
+        for (const std::string &mac : splitList(value))
+            raw.macs.push_back(parseMac(mac));
+    }
+    for (const std::string &value : line.values(line.at))
+        raw.placedUnits.push_back(parsePlacedUnit("--at", value));
+    for (const std::string &value : line.values(line.broadcastSettings))
+        parseBroadcastRule(value, raw);
+    for (const std::string &value : line.values(line.silent))
+        raw.silentUnits.push_back(parseCount("--silent", value));
+    for (const std::string &value : line.values(line.ignoreSettings))
+        raw.settingsIgnoringUnits.push_back(parseCount("--ignore-settings", value));
+    for (const std::string &value : line.values(line.moving))
+        raw.movingUnits.push_back(parseCount("--moving", value));
+    for (const std::string &value : line.values(line.unanswered))
+        raw.unansweredItems.push_back(parseUnansweredItem("--unanswered", value));
+    for (const std::string &value : line.values(line.firstAddress))
+        raw.firstAddress = parseFirstAddress(value);
+    for (const std::string &value : line.values(line.stateFile))
+        raw.stateFile = value;
+    for (const std::string &value : line.values(line.duration))
+        raw.durationSeconds = parseSeconds("--duration", value);
     return raw;
 }
 
@@ -245,7 +366,8 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const 
 
 SimOptions parseOptions(const std::vector<std::string_view> &arguments)
 {
-    const RawOptions raw = readArguments(arguments);
+    CommandLine line;
+    const RawOptions raw = readArguments(line, arguments);
     SimOptions options;
     options.helpWanted = raw.helpWanted;
     if (raw.helpWanted)
@@ -296,62 +418,7 @@ std::string helpText()
 {
     const std::string loopback = LOOPBACK_RANGE.text();
     const std::string testLans = testLanText();
-    return R"(Usage: unit-sim [OPTION]...
-Stands in for one or more units on loopback addresses. Listens on 0.0.0.0:33334
-and answers to port 33333 of each sender, from the unit's own address.
-Run it inside the private network namespace: scripts/in-netns build/unit-sim ...
-scripts/two-lans runs one for each unit on its test LANs itself.
-
-Options (also as --option=value):
-  --units N               number of units, 1 to 1000 (default 1, or as many as --names)
-  --names A,B,C           names of the first units (the rest are UNIT-<k>)
-  --first-address ADDR    address of unit 1 (default 127.0.0.2); unit k sits at
-                          ADDR + k - 1. Every unit address must lie in )"
-           + loopback + R"(
-                          (or a test LAN range, with --test-lan), not at either end
-                          of its range (127.0.0.0, 127.255.255.255); anything else is
-                          refused with exit code 2, so that nothing ever reaches a
-                          real network.
-  --macs M1,M2,...        MACs of the first units, as 02-00-7F-00-00-02 or with ':'
-                          (the rest: 02-00 and the four octets of the address the
-                          unit would have in the row, even when --at moves it)
-  --at K:ADDR             unit K sits at ADDR instead; several units may share one
-                          address. All of them answer a broadcast; a unicast reaches
-                          the lowest-numbered of them alone, as a sender's ARP cache
-                          holds one MAC for the address. May be repeated.
-  --broadcast-settings RULE
-                          which units take a broadcast setting message:
-                            last          the unit that the same sender IP last
-                                          addressed by unicast (the default)
-                            every         every unit that sender ever addressed by
-                                          unicast
-                            recent:SECS   every unit that sender addressed by
-                                          unicast within the last SECS seconds
-  --silent K              unit K (1-based) never sends anything; it still takes
-                          settings. May be given more than once.
-  --ignore-settings K     unit K takes no setting message: it answers as before,
-                          so a change made to it does not hold. May be repeated.
-  --unanswered K:ITEM     unit K leaves queries for ITEM unanswered. May be
-                          repeated. ITEM: dhcp, ntp, hostname, gateway, netmask,
-                          ip, mac, ntp-server
-  --moving K              unit K moves to a new IP when given one: from then on it
-                          listens and answers at that address, not at its own. It
-                          moves only to a unit address of this run's ranges that no
-                          other unit holds (on a test LAN, the address must also be
-                          on the unit's interface to be reached). May be repeated.
-  --state-file PATH       after start and after every applied setting, write every
-                          unit's state to PATH as key=value lines (see below)
-  --duration SECONDS      end after that many seconds (fractions allowed); 0, the
-                          default, runs until SIGTERM or SIGINT
-  --answer-broadcast      answer every message to 255.255.255.255:33333 instead of
-                          the sender's address, as a unit on a foreign subnet must
-  --test-lan              this run lives in a unit namespace that scripts/two-lans
-                          made: unit addresses and senders may also lie in
-                          )"
-           + testLans + R"(. Only that script gives it; never
-                          give it by hand, where those ranges may be a real network.
-  -h, --help              show this text
-
+    return CommandLine().helpText().toStdString() + R"(
 Each unit starts with: DHCP off, NTP on, host name unit<k>, IP = its own address,
 netmask 255.0.0.0, gateway 127.0.0.1, NTP server 127.0.0.1,
 MAC 02-00 followed by the last four octets of its address (127.0.0.2: 02-00-7F-00-00-02).

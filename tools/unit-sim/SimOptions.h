@@ -54,6 +54,8 @@ struct SimOptions {
 // Arguments without the program name. Throws UsageError.
 SimOptions parseOptions(const std::vector<std::string_view> &arguments);
 
+// The parser's help with what a unit does, its output and its exit codes.
+// Only while a QCoreApplication exists: the usage line names the program from it.
 std::string helpText();
 
 } // namespace unitsim

@@ -1,5 +1,6 @@
 #include "UnitSocket.h"
 
+#include "PacketInfo.h"
 #include "SimAddress.h"
 
 #include <arpa/inet.h>
@@ -7,7 +8,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -36,16 +36,16 @@ UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
 {
     if (!m_socket.valid())
         throwErrno("cannot open a UDP socket");
-    const int on = 1;
     // The kernel's arrival time, so that the log shows the gaps between
     // datagrams as they came, not as this process got round to them.
-    if (::setsockopt(fd(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+    if (!packetinfo::requestArrivalTimes(fd()))
         throwErrno("cannot ask for arrival times");
-    if (::setsockopt(fd(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+    if (!packetinfo::requestPacketInfo(fd()))
         throwErrno("cannot ask for IP_PKTINFO");
     // Past net.core.rmem_max where the namespace lets us; else as far as it goes.
     if (::setsockopt(fd(), SOL_SOCKET, SO_RCVBUFFORCE, &RECEIVE_BUFFER_BYTES, sizeof RECEIVE_BUFFER_BYTES) != 0)
         ::setsockopt(fd(), SOL_SOCKET, SO_RCVBUF, &RECEIVE_BUFFER_BYTES, sizeof RECEIVE_BUFFER_BYTES);
+    const int on = 1;
     if (m_broadcastAnswers && ::setsockopt(fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         throwErrno("cannot ask for SO_BROADCAST");
     sockaddr_in local{};
@@ -60,39 +60,19 @@ std::optional<Datagram> UnitSocket::receive()
 {
     Datagram datagram;
     datagram.data.resize(MAX_DATAGRAM_SIZE);
-    sockaddr_in sender{};
-    iovec buffer{datagram.data.data(), datagram.data.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(timespec))];
-    msghdr message{};
-    message.msg_name = &sender;
-    message.msg_namelen = sizeof sender;
-    message.msg_iov = &buffer;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-
-    const ssize_t size = ::recvmsg(fd(), &message, 0);
-    if (size < 0) {
+    const auto arrival = packetinfo::receive(fd(), datagram.data);
+    if (!arrival) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return std::nullopt;
         throwErrno("cannot receive");
     }
-    datagram.data.resize(static_cast<std::size_t>(size));
-    datagram.sender = fromInAddr(sender.sin_addr);
-    datagram.senderPort = ntohs(sender.sin_port);
-    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info{};
-            std::memcpy(&info, CMSG_DATA(header), sizeof info);
-            datagram.destination = fromInAddr(info.ipi_addr);
-        } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
-            timespec stamp{};
-            std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-            datagram.arrival
-                = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
-        }
-    }
+    datagram.data.resize(arrival->size);
+    datagram.sender = fromInAddr(arrival->sender.sin_addr);
+    datagram.senderPort = ntohs(arrival->sender.sin_port);
+    datagram.destination = fromInAddr(arrival->destination);
+    if (arrival->kernelTime)
+        datagram.arrival = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(*arrival->kernelTime));
     return datagram;
 }
 
@@ -113,26 +93,11 @@ void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, 
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);
     destination.sin_addr = toInAddr(to);
-    iovec buffer{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))]{};
-    msghdr message{};
-    message.msg_name = &destination;
-    message.msg_namelen = sizeof destination;
-    message.msg_iov = &buffer;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
     // The socket is bound to 0.0.0.0; the source address of each answer is
     // chosen here, so that it comes from the unit that gives it.
-    cmsghdr *header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = IPPROTO_IP;
-    header->cmsg_type = IP_PKTINFO;
-    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst = toInAddr(from);
-    std::memcpy(CMSG_DATA(header), &info, sizeof info);
-
-    if (::sendmsg(fd(), &message, 0) < 0)
+    packetinfo::Departure departure;
+    departure.source = toInAddr(from);
+    if (!packetinfo::send(fd(), destination, bytes, departure))
         throwErrno("cannot send to " + endpointText(to, port));
 }
 

@@ -11,6 +11,8 @@
 #include "UnitSet.h"
 #include "UnitSocket.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -88,6 +90,8 @@ int main(int argc, char *argv[])
         return EXIT_USAGE;
     }
     if (options.helpWanted) {
+        // The parser's usage line names the program as it was started.
+        QCoreApplication application(argc, argv);
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }

@@ -1,13 +1,13 @@
 #include "core/diagnosis/DiscoveryDiagnosis.h"
 
 #include "core/diagnosis/BasicChecks.h"
-#include "core/diagnosis/InterfaceSubnets.h"
 #include "core/diagnosis/NftablesCheck.h"
 #include "core/diagnosis/ReversePathFilter.h"
 #include "core/diagnosis/UfwCheck.h"
 #include "core/diagnosis/Verdict.h"
 #include "core/diagnosis/VpnRoute.h"
 #include "core/message/UnitMessage.h"
+#include "core/net/InterfaceSubnets.h"
 
 namespace core {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/diagnosis/FirewalldZones.h"
 
-#include "core/diagnosis/InterfaceSubnets.h"
+#include "core/net/InterfaceSubnets.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

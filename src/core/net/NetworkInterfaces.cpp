@@ -1,31 +1,36 @@
 #include "core/net/NetworkInterfaces.h"
 
-#include <ifaddrs.h>
+#include <QNetworkInterface>
+
 #include <net/if.h>
-#include <netinet/in.h>
 
 #include <algorithm>
 
 namespace core {
 
+namespace {
+
+bool hasIpv4Address(const QNetworkInterface &interface)
+{
+    const QList<QNetworkAddressEntry> entries = interface.addressEntries();
+    return std::any_of(entries.begin(), entries.end(), [](const QNetworkAddressEntry &entry) {
+        return entry.ip().protocol() == QAbstractSocket::IPv4Protocol;
+    });
+}
+
+} // namespace
+
 std::vector<NetworkInterface> broadcastInterfaces()
 {
     std::vector<NetworkInterface> interfaces;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return interfaces;
-    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::CanBroadcast)
+            || interface.index() <= 0 || !hasIpv4Address(interface))
             continue;
-        if ((entry->ifa_flags & IFF_LOOPBACK) || !(entry->ifa_flags & IFF_BROADCAST))
-            continue;
-        const unsigned index = ::if_nametoindex(entry->ifa_name);
-        const bool listed = std::any_of(interfaces.begin(), interfaces.end(),
-                                        [index](const NetworkInterface &known) { return known.index == index; });
-        if (index != 0 && !listed)
-            interfaces.push_back({index, entry->ifa_name});
+        const auto index = static_cast<unsigned>(interface.index());
+        interfaces.push_back({index, interfaceName(index)});
     }
-    ::freeifaddrs(list);
     std::sort(interfaces.begin(), interfaces.end(),
               [](const NetworkInterface &a, const NetworkInterface &b) { return a.index < b.index; });
     return interfaces;
@@ -38,6 +43,9 @@ bool isBroadcastInterface(unsigned index)
                        [index](const NetworkInterface &interface) { return interface.index == index; });
 }
 
+// From the kernel, not from QNetworkInterface: an interface's name is bytes,
+// which QNetworkInterface hands on as text, and anyone who may make an
+// interface chooses them; the callers show them escaped, as they are.
 std::string interfaceName(unsigned index)
 {
     char name[IF_NAMESIZE] = {};

@@ -2,8 +2,8 @@
 // every unit read at once, answers taken from the unit they belong to, a
 // shared address counted, and what did not answer asked once more.
 
-#include "SimFixture.h"
 #include "UdpPeer.h"
+#include "UnitSimProcess.h"
 #include "core/fleet/FleetReader.h"
 
 #include <QDeadlineTimer>
@@ -11,7 +11,6 @@
 #include <QTest>
 
 using namespace core;
-using namespace simtest;
 
 namespace {
 
@@ -79,7 +78,7 @@ void TestFleetReader::readsEveryUnit()
     QFETCH(int, answering);
     QFETCH(QStringList, expected);
     QFETCH(int, retries);
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start(simulator));
     UnitSession session;
     session.openDeliveries();

@@ -1,12 +1,10 @@
 #pragma once
-// Runs build/unit-sim as a child process, and plays the program's side of the
-// conversation: sending to port 33334, listening on 33333.
+// Plays the program's side of a conversation with build/unit-sim: sending to
+// port 33334, listening on 33333.
 
 #include <QHostAddress>
 #include <QList>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QUdpSocket>
 
 #include <optional>
@@ -21,28 +19,6 @@ struct UnitAnswer {
     quint16 fromPort = 0;
     QHostAddress to;
     QByteArray bytes;
-};
-
-class SimProcess final
-{
-public:
-    ~SimProcess();
-
-    // True once the simulator has printed its ready line.
-    bool start(const QStringList &arguments);
-    // Sends the signal and waits for the end; the exit code, or -1 after a crash or time-out.
-    int stop(int signal);
-    int waitForExit();
-
-    QString output() const { return m_output; }
-    QString errors() const { return m_errors; }
-
-private:
-    void collect();
-
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
 };
 
 class ProgramSide final
@@ -68,8 +44,5 @@ private:
     QUdpSocket m_sender;
     QUdpSocket m_barrierSender;
 };
-
-QString simulatorPath();
-QHash<QString, QString> readState(const QString &path);
 
 } // namespace simtest

@@ -1,12 +1,9 @@
-#include "SimFixture.h"
+#include "ProgramSide.h"
 
 #include "core/message/UnitMessage.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QNetworkDatagram>
-
-#include <signal.h>
 
 namespace simtest {
 
@@ -23,70 +20,6 @@ UnitAnswer answerOf(const QNetworkDatagram &datagram)
 }
 
 } // namespace
-
-QString simulatorPath()
-{
-    return qEnvironmentVariable("PELLAR_BUILD_DIR") + QStringLiteral("/unit-sim");
-}
-
-QHash<QString, QString> readState(const QString &path)
-{
-    QHash<QString, QString> state;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return state;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const auto equals = line.indexOf('=');
-        if (equals > 0)
-            state.insert(QString::fromLatin1(line.left(equals)), QString::fromLatin1(line.mid(equals + 1)));
-    }
-    return state;
-}
-
-SimProcess::~SimProcess()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(WAIT_MS);
-    }
-}
-
-void SimProcess::collect()
-{
-    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-    m_errors += QString::fromUtf8(m_process.readAllStandardError());
-}
-
-bool SimProcess::start(const QStringList &arguments)
-{
-    m_process.start(simulatorPath(), arguments);
-    if (!m_process.waitForStarted(WAIT_MS))
-        return false;
-    const QDeadlineTimer deadline(WAIT_MS);
-    while (!m_output.contains(QStringLiteral(" ready: "))) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-            return false;
-        m_process.waitForReadyRead(int(deadline.remainingTime()));
-        collect();
-    }
-    return true;
-}
-
-int SimProcess::stop(int signal)
-{
-    ::kill(m_process.processId(), signal);
-    return waitForExit();
-}
-
-int SimProcess::waitForExit()
-{
-    // waitForFinished() says false for a process that has already ended.
-    const bool finished = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(WAIT_MS);
-    collect();
-    if (!finished || m_process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return m_process.exitCode();
-}
 
 ProgramSide::ProgramSide()
 {
