@@ -180,7 +180,9 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
         QCOMPARE(hexes, settingHexes(sent[unit - 1]));
         QCOMPARE(senders.size(), SETTING_MESSAGES);
         at = begin + SETTING_MESSAGES;
-        QCOMPARE(traffic.value(at).to, QStringLiteral("UNIT-%1").arg(unit)); // the read-back
+        // The read-back: the unit, at its new address.
+        QCOMPARE(traffic.value(at).to, QStringLiteral("UNIT-%1").arg(unit));
+        QCOMPARE(traffic.value(at).toAddress, core::Ipv4Address(sent[unit - 1].ip).text().c_str());
     }
 }
 
