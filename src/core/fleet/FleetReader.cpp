@@ -80,6 +80,7 @@ void FleetReader::startRound(const std::vector<std::vector<SettingItem>> &itemsP
 {
     m_schedule = scheduleQueries(itemsPerUnit, UnitSession::QUERY_PAUSE);
     m_nextQuery = 0;
+    m_lastSent.assign(itemsPerUnit.size(), std::nullopt);
     m_outstanding = m_schedule.size();
     m_roundStart = std::chrono::steady_clock::now();
     sendDue();
@@ -89,9 +90,17 @@ void FleetReader::startRound(const std::vector<std::vector<SettingItem>> &itemsP
 
 void FleetReader::sendDue()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - m_roundStart;
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = now - m_roundStart;
     while (m_nextQuery < m_schedule.size() && m_schedule[m_nextQuery].due <= elapsed) {
+        const ScheduledQuery &next = m_schedule[m_nextQuery];
+        // A tick that came late finds several of a unit's queries due: they
+        // wait for their pause all the same (and those after them, so that
+        // the order holds), as a unit may not take two at once.
+        if (m_lastSent[next.unit] && now - *m_lastSent[next.unit] < UnitSession::QUERY_PAUSE)
+            break;
         const ScheduledQuery &query = m_schedule[m_nextQuery++];
+        m_lastSent[query.unit] = now;
         FleetUnit &unit = m_units[query.unit];
         try {
             m_session.sendQuery(unit.address, query.item, m_sendVia[query.unit]);

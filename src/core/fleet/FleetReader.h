@@ -78,6 +78,7 @@ private:
     QHash<quint64, std::size_t> m_unitByKey;
     std::vector<ScheduledQuery> m_schedule;
     std::size_t m_nextQuery = 0;
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> m_lastSent; // per unit, in this round
     std::size_t m_outstanding = 0; // asked in this round, not answered yet
     std::chrono::steady_clock::time_point m_roundStart;
     bool m_retryRound = false;
