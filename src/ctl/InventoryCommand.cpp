@@ -1,13 +1,13 @@
 #include "ctl/InventoryCommand.h"
 
 #include "core/fleet/FleetReader.h"
+#include "core/fleet/InventoryRows.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/InventoryOutput.h"
-#include "ctl/InventoryRows.h"
 #include "ctl/ReadingText.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/UnitAddress.h"
@@ -51,7 +51,7 @@ void complainAbout(const std::vector<core::FleetUnit> &units, const core::FleetR
         if (!unit.sendFailure.empty())
             complain(unitText(unit) + ": " + core::terminalUtf8(unit.sendFailure));
         if (unit.incomplete())
-            complain(unitText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
+            complain(unitText(unit) + ": " + itemLabelsText(core::unansweredItems(unit)) + " did not answer, asked twice");
     }
     if (units.empty())
         return;
@@ -79,7 +79,7 @@ int runInventory(const Invocation &invocation, core::UnitSession &session)
     reader.start();
     reading.run(READING_LIMIT);
 
-    const std::vector<core::FleetUnit> units = inventoryOrder(reader.units());
+    const std::vector<core::FleetUnit> units = core::inventoryOrder(reader.units());
     switch (invocation.format) {
     case OutputFormat::People: writeStandardOutput(units.empty() ? std::string() : inventoryTable(units)); break;
     case OutputFormat::Json: writeStandardOutput(inventoryJson(units)); break;

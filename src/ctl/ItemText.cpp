@@ -11,36 +11,6 @@ constexpr std::uint8_t FLAG_OFF_BYTE = 0x00;
 
 } // namespace
 
-std::string_view itemLabel(SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return "DHCP";
-    case SettingItem::Ntp: return "NTP";
-    case SettingItem::HostName: return "Host name";
-    case SettingItem::Gateway: return "Gateway";
-    case SettingItem::Netmask: return "Netmask";
-    case SettingItem::Ip: return "IP";
-    case SettingItem::Mac: return "MAC";
-    case SettingItem::NtpServer: return "NTP server";
-    }
-    return {};
-}
-
-std::string_view itemKey(SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return "dhcp";
-    case SettingItem::Ntp: return "ntp";
-    case SettingItem::HostName: return "hostname";
-    case SettingItem::Gateway: return "gateway";
-    case SettingItem::Netmask: return "netmask";
-    case SettingItem::Ip: return "ip";
-    case SettingItem::Mac: return "mac";
-    case SettingItem::NtpServer: return "ntp_server";
-    }
-    return {};
-}
-
 void appendValueText(std::string &out, const core::ItemAnswer &answer)
 {
     if (const bool *on = std::get_if<bool>(&answer.value)) {
