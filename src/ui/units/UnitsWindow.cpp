@@ -32,9 +32,9 @@ using Model = core::UnitsTableModel;
 
 const QString CSV_FILTER = QStringLiteral("CSV files (*.csv);;All files (*)");
 const QString SUGGESTED_EXPORT_NAME = QStringLiteral("units.csv");
-constexpr QSize INITIAL_SIZE{960, 420};
-// Wide enough for a dotted address or a MAC in the window's font.
-constexpr int ADDRESS_COLUMN_WIDTH = 110;
+constexpr QSize INITIAL_SIZE{1180, 420};
+// Above and below a row's text: a table of many units shows many rows.
+constexpr int ROW_PADDING = 6;
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -128,9 +128,8 @@ void UnitsWindow::createControls()
     // Tab leaves the table, as it leaves the main window's grids.
     table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + ROW_PADDING);
     table->horizontalHeader()->setStretchLastSection(true);
-    for (const int column : {Model::MAC, Model::ADDRESS, Model::IP, Model::NETMASK, Model::GATEWAY, Model::NTP_SERVER})
-        table->setColumnWidth(column, ADDRESS_COLUMN_WIDTH);
 
     revertButton = makeButton(this, "revertButton", QStringLiteral("Re&vert"));
     revertButton->setToolTip(QStringLiteral("Take back every edit not applied yet"));
@@ -244,6 +243,12 @@ void UnitsWindow::endReading()
     progressBar->setRange(0, std::max(units, 1));
     progressBar->setValue(int(model->completeCount()));
     progressBar->setFormat(units == 0 ? QStringLiteral("No unit answered") : QStringLiteral("%v of %m read"));
+    // The columns fit the first units read; after that, they stay as the
+    // user left them.
+    if (units > 0 && !m_columnsFitted) {
+        table->resizeColumnsToContents();
+        m_columnsFitted = true;
+    }
     showEditState();
     Q_EMIT readingFinished();
 }

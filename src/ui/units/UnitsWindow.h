@@ -87,6 +87,7 @@ private:
     QTimer m_discoveryWait;
     bool m_reading = false;
     bool m_unitsAsked = false; // past the discovery's wait
+    bool m_columnsFitted = false;
 };
 
 } // namespace ui
