@@ -80,6 +80,7 @@ public:
     // The units the last reading found, in the inventory's order: what an
     // export writes.
     std::vector<FleetUnit> readUnits() const;
+    std::size_t readCount() const { return m_readRows; }
 
     bool hasEdits() const { return !m_edits.empty(); }
     // Per edited MAC, in MAC order, the settings changed; a value not

@@ -44,12 +44,21 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-QString macListText(const std::vector<core::MacAddress> &macs)
+// The first shown texts of a list, and how many more there are: a notice
+// of a plan file's hundred thousand rows would fill no window.
+template<typename T, typename Text> QStringList shownTexts(const std::vector<T> &items, std::size_t shown, Text text)
 {
     QStringList texts;
-    for (const core::MacAddress &mac : macs)
-        texts << QString::fromStdString(core::formatMac(mac));
-    return texts.join(QStringLiteral(", "));
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+        texts << text(items[i]);
+    if (items.size() > shown)
+        texts << QStringLiteral("and %1 more").arg(items.size() - shown);
+    return texts;
+}
+
+QString macText(const core::MacAddress &mac)
+{
+    return QString::fromStdString(core::formatMac(mac));
 }
 
 // A plan's note quotes the file: its control characters show as escapes.
@@ -239,7 +248,7 @@ void UnitsWindow::endReading()
     proxy->invalidate();
     readAllButton->setEnabled(true);
     cancelButton->setEnabled(false);
-    const int units = int(model->readUnits().size());
+    const int units = int(model->readCount());
     progressBar->setRange(0, std::max(units, 1));
     progressBar->setValue(int(model->completeCount()));
     progressBar->setFormat(units == 0 ? QStringLiteral("No unit answered") : QStringLiteral("%v of %m read"));
@@ -261,7 +270,7 @@ void UnitsWindow::revertEdits()
 void UnitsWindow::showEditState()
 {
     revertButton->setEnabled(model->hasEdits());
-    exportButton->setEnabled(!model->readUnits().empty());
+    exportButton->setEnabled(model->readCount() > 0);
 }
 
 void UnitsWindow::exportCsv()
@@ -276,7 +285,7 @@ void UnitsWindow::exportCsv()
         || !file.commit())
         throw std::runtime_error(
             QStringLiteral("The units could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
-    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readUnits().size()).arg(path));
+    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(path));
 }
 
 void UnitsWindow::importPlan()
@@ -292,10 +301,7 @@ void UnitsWindow::importPlan()
     const core::PlanReading plan = core::readPlan(file.read(core::PLAN_FILE_BYTE_LIMIT + 1));
     if (plan.refused()) {
         QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(path)};
-        for (std::size_t i = 0; i < plan.problems.size() && i < std::size_t(SHOWN_PROBLEMS); ++i)
-            lines << noteText(plan.problems[i]);
-        if (plan.problems.size() > std::size_t(SHOWN_PROBLEMS))
-            lines << QStringLiteral("and %1 more").arg(plan.problems.size() - std::size_t(SHOWN_PROBLEMS));
+        lines << shownTexts(plan.problems, SHOWN_NOTES, noteText);
         noticeLabel->setText(lines.join(u'\n'));
         return;
     }
@@ -303,9 +309,9 @@ void UnitsWindow::importPlan()
     QStringList lines{
         QStringLiteral("Plan %1: %2 rows taken as edits.").arg(path).arg(plan.rows.size() - unmatched.size())};
     if (!unmatched.empty())
-        lines << QStringLiteral("Not among the units read, left out: %1").arg(macListText(unmatched));
-    for (const core::PlanNote &warning : plan.warnings)
-        lines << noteText(warning);
+        lines << QStringLiteral("Not among the units read, left out: %1")
+                     .arg(shownTexts(unmatched, SHOWN_NOTES, macText).join(QStringLiteral(", ")));
+    lines << shownTexts(plan.warnings, SHOWN_NOTES, noteText);
     noticeLabel->setText(lines.join(u'\n'));
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 class QLabel;
@@ -35,8 +36,9 @@ public:
     // How long discovery answers are awaited before the units are read, as
     // pellar-ctl inventory waits by default.
     static constexpr std::chrono::milliseconds DISCOVERY_WAIT{1000};
-    // The problems of a refused plan listed at most; a count says the rest.
-    static constexpr int SHOWN_PROBLEMS = 20;
+    // A plan's problems, warnings or MACs without unit listed at most; a
+    // count says the rest.
+    static constexpr std::size_t SHOWN_NOTES = 20;
 
     // discover: the main window's discovery, which empties its unit list and
     // lets the answers refill it.
