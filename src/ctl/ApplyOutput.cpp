@@ -1,5 +1,6 @@
 #include "ctl/ApplyOutput.h"
 
+#include "core/session/SettingItemNames.h"
 #include "core/session/SettingValues.h"
 #include "core/text/TerminalText.h"
 #include "ctl/InterfaceJson.h"
@@ -166,7 +167,7 @@ std::string applyJson(const ApplyRun &run, int exitCode)
         json.key("detail").utf8String(colon == std::string::npos ? std::string() : cell.substr(colon + 2));
         json.key("changes").beginArray();
         for (const core::SettingItem item : planned.changes) {
-            json.beginObject().key("setting").string(core::settingKey(item)).key("from");
+            json.beginObject().key("setting").string(core::itemKey(item)).key("from");
             writeSettingJson(json, planned.before, item);
             json.key("to");
             writeSettingJson(json, planned.after, item);

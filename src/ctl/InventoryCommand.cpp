@@ -1,11 +1,11 @@
 #include "ctl/InventoryCommand.h"
 
+#include "core/fleet/InventoryRows.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/InventoryOutput.h"
-#include "ctl/InventoryRows.h"
 #include "ctl/InventoryTaking.h"
 #include "ctl/ReadingText.h"
 #include "ctl/StandardOutput.h"
@@ -34,7 +34,7 @@ void complainAbout(const Inventory &inventory)
         if (!unit.sendFailure.empty())
             complain(unitPlaceText(unit) + ": " + core::terminalUtf8(unit.sendFailure));
         if (unit.incomplete())
-            complain(unitPlaceText(unit) + ": " + itemLabelsText(unansweredItems(unit)) + " did not answer, asked twice");
+            complain(unitPlaceText(unit) + ": " + itemLabelsText(core::unansweredItems(unit)) + " did not answer, asked twice");
     }
     if (units.empty())
         return;

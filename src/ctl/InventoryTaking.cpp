@@ -1,10 +1,10 @@
 #include "ctl/InventoryTaking.h"
 
 #include "core/fleet/FleetReader.h"
+#include "core/fleet/InventoryRows.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "ctl/EventWait.h"
-#include "ctl/InventoryRows.h"
 #include "ctl/UnitAddress.h"
 
 namespace ctl {
@@ -40,7 +40,7 @@ Inventory takeInventory(core::UnitSession &session, std::chrono::milliseconds wa
     QObject::connect(&reader, &core::FleetReader::finished, [&reading] { reading.finish(); });
     reader.start();
     reading.run(READING_LIMIT);
-    inventory.units = inventoryOrder(reader.units());
+    inventory.units = core::inventoryOrder(reader.units());
     inventory.lastAnswer = reader.lastAnswerTime();
     inventory.retries = reader.retries();
     return inventory;

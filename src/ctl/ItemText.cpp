@@ -1,6 +1,5 @@
 #include "ctl/ItemText.h"
 
-#include "core/session/SettingValues.h"
 #include "core/text/TerminalText.h"
 #include "ctl/TextEncoding.h"
 
@@ -11,26 +10,6 @@ constexpr std::uint8_t FLAG_ON_BYTE = 0x01;
 constexpr std::uint8_t FLAG_OFF_BYTE = 0x00;
 
 } // namespace
-
-std::string_view itemLabel(SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return "DHCP";
-    case SettingItem::Ntp: return "NTP";
-    case SettingItem::HostName: return "Host name";
-    case SettingItem::Gateway: return "Gateway";
-    case SettingItem::Netmask: return "Netmask";
-    case SettingItem::Ip: return "IP";
-    case SettingItem::Mac: return "MAC";
-    case SettingItem::NtpServer: return "NTP server";
-    }
-    return {};
-}
-
-std::string_view itemKey(SettingItem item)
-{
-    return core::settingKey(item);
-}
 
 void appendValueText(std::string &out, const core::ItemAnswer &answer)
 {

@@ -1,7 +1,8 @@
 #pragma once
-// How the items of a unit's settings read on pellar-ctl's output: their
-// names for people and for JSON, and their values.
+// How the values of a unit's settings read on pellar-ctl's output; the
+// items' names are the core's, shared with the units window.
 
+#include "core/session/SettingItemNames.h"
 #include "core/session/UnitSettings.h"
 #include "ctl/JsonWriter.h"
 
@@ -13,15 +14,10 @@ namespace ctl {
 
 using core::SettingItem;
 
-// The order items are shown in.
-inline constexpr std::array<SettingItem, 8> SHOWN_ITEMS{
-    SettingItem::Dhcp,    SettingItem::Ntp,     SettingItem::HostName,  SettingItem::Ip,
-    SettingItem::Netmask, SettingItem::Gateway, SettingItem::NtpServer, SettingItem::Mac};
-// What a unit can be given, in the same order.
+using core::itemKey;
+using core::itemLabel;
 using core::SETTABLE_ITEMS;
-
-std::string_view itemLabel(SettingItem item); // "Host name"
-std::string_view itemKey(SettingItem item);   // "hostname", as JSON and plans name it
+using core::SHOWN_ITEMS;
 
 // on / off (with the byte when it is neither 01 nor 00), the host name in
 // quotes, an address dotted, the MAC as AB-CD-EF-01-02-03.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/message/Ipv4.h"
+#include "core/net/NetworkInterfaces.h"
 
 #include <string>
 
@@ -11,7 +12,6 @@ namespace ctl {
 // the program's socket texts when the lookup fails.
 core::Ipv4Address resolveUnitAddress(const std::string &text);
 
-// The interface's name, or "" for 0 (not known).
-std::string interfaceText(unsigned index);
+using core::interfaceText;
 
 } // namespace ctl

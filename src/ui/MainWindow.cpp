@@ -13,6 +13,7 @@
 #include "ui/grids/EventLogModel.h"
 #include "ui/grids/GridView.h"
 #include "ui/grids/UnitListModel.h"
+#include "ui/units/UnitsWindow.h"
 #include "ui/widgets/Anchors.h"
 #include "ui/widgets/DesignFont.h"
 #include "ui/widgets/LinkLabel.h"
@@ -20,6 +21,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace ui {
@@ -78,6 +80,10 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     silentDiscoveryNotice = new SilentDiscoveryNotice(*this, *unitList, session);
     setTabOrder(unitList, silentDiscoveryNotice->link);
     setTabOrder(silentDiscoveryNotice->link, broadcastButton);
+    connect(unitListMenu, &UnitListMenu::allUnitsRequested, this,
+            [this] { runHandler([this] { openUnitsWindow(); }); });
+    auto *unitsShortcut = new QShortcut(unitListMenu->allUnitsAction->shortcut(), this);
+    connect(unitsShortcut, &QShortcut::activated, this, [this] { runHandler([this] { openUnitsWindow(); }); });
 
     // Each grid holds its rows and one empty row after them.
     connect(&m_session, &core::UnitSession::unitListed, this,
@@ -99,6 +105,25 @@ UnitSettingsDialog &MainWindow::settingsDialog()
     if (!m_settingsDialog)
         m_settingsDialog = new UnitSettingsDialog(m_session, this);
     return *m_settingsDialog;
+}
+
+UnitsWindow &MainWindow::unitsWindow()
+{
+    if (!m_unitsWindow)
+        m_unitsWindow = new UnitsWindow(
+            m_session, [this] { rediscoverUnits(); }, this);
+    return *m_unitsWindow;
+}
+
+void MainWindow::openUnitsWindow()
+{
+    UnitsWindow &window = unitsWindow();
+    const bool opening = !window.isVisible();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (opening)
+        window.readAll();
 }
 
 void MainWindow::createControls()
@@ -198,6 +223,13 @@ void MainWindow::showListedUnit(std::size_t row)
 {
     unitListModel->unitListed(row);
     unitList->selectNothing();
+    if (!m_repick || row >= m_session.unitList().size())
+        return;
+    const core::ListedUnit &unit = m_session.unitList().at(row);
+    if (unit.address != m_repick->address || unit.interfaceIndex != m_repick->interfaceIndex)
+        return;
+    m_repick.reset();
+    pickUnitRow(int(row));
 }
 
 void MainWindow::showAppendedLogRows()
@@ -220,6 +252,15 @@ void MainWindow::discoverUnits()
     m_session.discoverUnits();
     silentDiscoveryNotice->discoveryStarted();
     setupUnitButton->setEnabled(false);
+    m_picked.reset();
+    m_repick.reset();
+}
+
+void MainWindow::rediscoverUnits()
+{
+    const std::optional<core::ListedUnit> picked = m_picked;
+    discoverUnits();
+    m_repick = picked;
 }
 
 void MainWindow::pickUnit(QPoint at)
@@ -233,7 +274,8 @@ void MainWindow::pickUnitRow(int row)
 {
     if (!unitListModel->holdsUnit(row) || std::size_t(row) >= m_session.unitList().size())
         return;
-    settingsDialog().setTarget(m_session.unitList().at(std::size_t(row)));
+    m_picked = m_session.unitList().at(std::size_t(row));
+    settingsDialog().setTarget(*m_picked);
     setupUnitButton->setEnabled(true);
 }
 

@@ -3,9 +3,12 @@
 // three buttons above them. It shows what the session holds and passes the
 // user's clicks to it; the settings dialog it owns does the rest.
 
+#include "core/session/UnitList.h"
+
 #include <QWidget>
 
 #include <cstddef>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +27,7 @@ class SilentDiscoveryNotice;
 class UnitListMenu;
 class UnitListModel;
 class UnitSettingsDialog;
+class UnitsWindow;
 class WindowPlacementStore;
 
 class MainWindow final : public QWidget
@@ -43,10 +47,16 @@ public:
     // took a third of the start-up before the first paint, and a run that
     // only watches the log never opens it.
     UnitSettingsDialog &settingsDialog();
+    // Made at its first opening, then kept, hidden when closed, for the
+    // session.
+    UnitsWindow &unitsWindow();
 
     // "Broadcast for TORVIK": a discovery from a new socket; the list starts
     // over and "Setup Unit" waits for the next pick.
     void discoverUnits();
+    // The same for the units window's reading: a unit picked before that
+    // answers again is picked again, so that "Setup Unit" still reaches it.
+    void rediscoverUnits();
     // "clear Log".
     void clearLog();
     // A click on the unit list, with either button: a listed unit becomes
@@ -56,6 +66,9 @@ public:
     void pickUnitRow(int row);
     // "Setup Unit": the settings dialog, modally.
     void openSettings();
+    // Ctrl+U or "All units..." in the unit list's menu: the units window,
+    // which reads every unit when it opens.
+    void openUnitsWindow();
 
     QPushButton *broadcastButton = nullptr;
     QPushButton *setupUnitButton = nullptr;
@@ -87,6 +100,11 @@ private:
 
     core::UnitSession &m_session;
     UnitSettingsDialog *m_settingsDialog = nullptr;
+    UnitsWindow *m_unitsWindow = nullptr;
+    // The unit picked last, while a pick holds.
+    std::optional<core::ListedUnit> m_picked;
+    // Picked before a discovery, until it answers again.
+    std::optional<core::ListedUnit> m_repick;
     Anchors *m_anchors = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 
 namespace ui {
@@ -21,12 +22,16 @@ UnitListMenu::UnitListMenu(GridView &grid, const core::UnitList &units)
     menu->setObjectName(QStringLiteral("unitListMenu"));
     copyAddressAction = menu->addAction(QStringLiteral("Copy address"));
     copyAddressAction->setObjectName(QStringLiteral("copyUnitAddressAction"));
+    allUnitsAction = menu->addAction(QStringLiteral("All units..."));
+    allUnitsAction->setObjectName(QStringLiteral("allUnitsAction"));
+    allUnitsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     m_unlistedSeparator = menu->addSeparator();
     unlistedAction = menu->addAction(QString());
     unlistedAction->setObjectName(QStringLiteral("unlistedUnitsAction"));
     unlistedAction->setEnabled(false);
     showUnlistedCount();
     connect(copyAddressAction, &QAction::triggered, this, [this] { runHandler([this] { copyAddress(); }); });
+    connect(allUnitsAction, &QAction::triggered, this, &UnitListMenu::allUnitsRequested);
     connect(&grid, &GridView::contextMenuRequested, this, [this](QPoint at) { runHandler([&] { popup(at); }); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The unit list's context menu: "Copy address" for the unit under the
-// pointer, and, once a full list has turned units away, how many answers it
+// pointer, "All units..." for the units window, and, once a full list has turned units away, how many answers it
 // turned away. The right click that opens it picks that unit as well, as it
 // always has (the main window does that on the button's release).
 
@@ -34,7 +34,11 @@ public:
 
     QMenu *menu = nullptr;
     QAction *copyAddressAction = nullptr;
+    QAction *allUnitsAction = nullptr;
     QAction *unlistedAction = nullptr;
+
+Q_SIGNALS:
+    void allUnitsRequested();
 
 private:
     void showUnlistedCount();

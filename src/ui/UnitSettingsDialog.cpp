@@ -120,9 +120,13 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
 {
     createControls();
     // The sender is not looked at: the dialog shows an answer from any unit,
-    // as it always has.
-    connect(&m_session, &core::UnitSession::answerReceived, this,
-            [this](const core::ItemAnswer &answer) { runHandler([&] { showAnswer(answer); }); });
+    // as it always has. While it is hidden, the answers are a reading of
+    // every unit's, which must not overwrite the fields (the IP field is the
+    // next reading's target).
+    connect(&m_session, &core::UnitSession::answerReceived, this, [this](const core::ItemAnswer &answer) {
+        if (isVisible())
+            runHandler([&] { showAnswer(answer); });
+    });
 }
 
 UnitSettingsDialog::~UnitSettingsDialog()

@@ -1,5 +1,6 @@
 #include "core/apply/ApplyPlanning.h"
 
+#include "core/session/SettingItemNames.h"
 #include "core/session/SettingValues.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ std::string keysText(const std::vector<SettingItem> &items)
     for (const SettingItem item : items) {
         if (!text.empty())
             text += ", ";
-        text += settingKey(item);
+        text += itemKey(item);
     }
     return text;
 }
@@ -245,7 +246,7 @@ std::string changesText(const UnitSettings &from, const UnitSettings &to, const 
         if (!text.empty())
             text += ", ";
         text
-            += std::string(settingKey(item)) + ' ' + settingValueText(from, item) + " -> " + settingValueText(to, item);
+            += std::string(itemKey(item)) + ' ' + settingValueText(from, item) + " -> " + settingValueText(to, item);
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "core/apply/PlanApplier.h"
 
+#include "core/session/SettingItemNames.h"
 #include "core/session/SettingValues.h"
 
 #include <QTimer>
@@ -33,7 +34,7 @@ std::string unsentText(const UnitSettings &sent, const UnitSettings &read, const
     for (const SettingItem item : items) {
         if (!text.empty())
             text += ", ";
-        text += std::string(settingKey(item)) + " sent " + settingValueText(sent, item) + ", reads "
+        text += std::string(itemKey(item)) + " sent " + settingValueText(sent, item) + ", reads "
                 + settingValueText(read, item);
     }
     return text;

@@ -24,6 +24,7 @@ FleetReader::~FleetReader()
     if (m_running) {
         disconnect(m_answers);
         m_session.setSettingsOpen(false);
+        m_session.setOpenSettingsLogged(false);
     }
 }
 
@@ -71,6 +72,7 @@ void FleetReader::start(std::vector<FleetUnit> units)
     }
     m_running = true;
     m_session.setSettingsOpen(true);
+    m_session.setOpenSettingsLogged(m_answersLogged);
     m_answers = connect(&m_session, &UnitSession::answerReceived, this, &FleetReader::takeAnswer);
     const std::vector<SettingItem> everyItem(QUERIED_ITEMS.begin(), QUERIED_ITEMS.end());
     startRound(std::vector<std::vector<SettingItem>>(m_units.size(), everyItem));
@@ -131,6 +133,7 @@ void FleetReader::takeAnswer(const ItemAnswer &answer, Ipv4Address sender, unsig
     m_lastAnswer = std::chrono::steady_clock::now();
     if (m_outstanding > 0)
         --m_outstanding;
+    Q_EMIT answerTaken(*found);
     endRoundIfDone();
 }
 
@@ -161,11 +164,20 @@ void FleetReader::endRound()
     startRound(missing);
 }
 
+void FleetReader::cancel()
+{
+    m_sendTimer.stop();
+    m_answerWait.stop();
+    if (m_running)
+        finish();
+}
+
 void FleetReader::finish()
 {
     m_running = false;
     disconnect(m_answers);
     m_session.setSettingsOpen(false);
+    m_session.setOpenSettingsLogged(false);
     Q_EMIT finished();
 }
 

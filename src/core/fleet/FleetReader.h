@@ -39,8 +39,9 @@ public:
 
     // Reads every unit of the session's list as it stands now. While it
     // runs, the session's settings are open: answers come here, and nothing
-    // is listed or logged. With no unit listed, finished() follows at once.
-    // A start while a reading runs is ignored.
+    // is listed, nor logged unless setAnswersLogged asked for it. With no unit
+    // listed, finished() follows at once. A start while a reading runs is
+    // ignored.
     void start();
     // Reads these units alone, each at its address through its interface,
     // whether or not the list holds them: a unit read again before its
@@ -48,6 +49,12 @@ public:
     // is forgotten.
     void start(std::vector<FleetUnit> units);
     bool isRunning() const { return m_running; }
+    // From the next start on: whether the session logs what arrives while
+    // this reads (a window shows it; pellar-ctl keeps no log).
+    void setAnswersLogged(bool logged) { m_answersLogged = logged; }
+    // Ends a running reading now, as if its last wait had passed: what has
+    // answered stays, and finished() follows.
+    void cancel();
 
     // In the order of the session's list.
     const std::vector<FleetUnit> &units() const { return m_units; }
@@ -57,6 +64,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> lastAnswerTime() const { return m_lastAnswer; }
 
 Q_SIGNALS:
+    // The first answer to one of units()[unit]'s items has been taken.
+    void answerTaken(std::size_t unit);
     void finished();
 
 private:
@@ -85,6 +94,7 @@ private:
     std::size_t m_retries = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastAnswer;
     bool m_running = false;
+    bool m_answersLogged = false;
     QTimer m_sendTimer;
     QTimer m_answerWait;
     QMetaObject::Connection m_answers;

@@ -54,4 +54,9 @@ std::string interfaceName(unsigned index)
     return std::to_string(index);
 }
 
+std::string interfaceText(unsigned index)
+{
+    return index == 0 ? std::string() : interfaceName(index);
+}
+
 } // namespace core

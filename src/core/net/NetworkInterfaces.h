@@ -23,5 +23,7 @@ bool isBroadcastInterface(unsigned index);
 
 // The interface's name, or its index as text when it has none (any more).
 std::string interfaceName(unsigned index);
+// The same, or "" for 0 (not known).
+std::string interfaceText(unsigned index);
 
 } // namespace core

@@ -10,21 +10,6 @@
 
 namespace core {
 
-std::string_view settingKey(SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return "dhcp";
-    case SettingItem::Ntp: return "ntp";
-    case SettingItem::HostName: return "hostname";
-    case SettingItem::Gateway: return "gateway";
-    case SettingItem::Netmask: return "netmask";
-    case SettingItem::Ip: return "ip";
-    case SettingItem::Mac: return "mac";
-    case SettingItem::NtpServer: return "ntp_server";
-    }
-    return {};
-}
-
 std::string settingValueText(const UnitSettings &settings, SettingItem item)
 {
     switch (item) {

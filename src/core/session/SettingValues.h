@@ -15,9 +15,6 @@
 
 namespace core {
 
-// An item's name in a plan's header, an inventory file and JSON: "hostname",
-// "ntp_server".
-std::string_view settingKey(SettingItem item);
 // A value as a plan or an inventory file writes it: on or off, the host name
 // in quotes (UTF-8, unescaped: whoever shows it escapes it), an address
 // dotted, the MAC as AB-CD-EF-01-02-03.

@@ -87,8 +87,13 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
     if (!buffer.startsWithBrace())
         return;
     if (m_settingsOpen) {
+        // Taken first: the answer that completes a reading closes the
+        // settings, and it belongs to that reading all the same.
+        const bool logged = m_openSettingsLogged;
         if (const auto answer = decodeAnswer(buffer))
             Q_EMIT answerReceived(*answer, datagram.senderAddress, datagram.arrivalInterface);
+        if (logged)
+            logDatagram(datagram, {});
         return;
     }
     Text8 unitName;
@@ -102,6 +107,11 @@ void UnitSession::handleDatagram(const ReceivedDatagram &datagram)
     }
     if (!listed)
         ++m_otherMessages;
+    logDatagram(datagram, unitName);
+}
+
+void UnitSession::logDatagram(const ReceivedDatagram &datagram, const Text8 &unitName)
+{
     if (!m_keepEventLog)
         return;
     m_log.append(QDateTime::currentMSecsSinceEpoch(), datagram.senderAddress, datagram.senderPort, unitName);

@@ -103,9 +103,13 @@ public:
 
     // While settings are open, every accepted datagram that carries an item
     // goes to them, with its sender and the interface it arrived on, and
-    // nothing is listed or logged.
+    // nothing is listed, nor logged unless setOpenSettingsLogged says so.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
     bool settingsOpen() const { return m_settingsOpen; }
+    // While settings are open, whether what arrives is logged as well: a
+    // reading of every unit is shown in the log, the settings dialog's
+    // reading of one unit never was.
+    void setOpenSettingsLogged(bool logged) { m_openSettingsLogged = logged; }
 
     // The receive path for one datagram: drops what is no unit message, then
     // routes it as the state decides now, not as it was when it arrived.
@@ -128,6 +132,7 @@ Q_SIGNALS:
 
 private:
     void deliverDatagrams();
+    void logDatagram(const ReceivedDatagram &datagram, const Text8 &unitName);
 
     ListeningEndpoint m_listening;
     SendingEndpoint m_sending;
@@ -136,6 +141,7 @@ private:
     bool m_keepEventLog;
     std::uint64_t m_otherMessages = 0;
     bool m_settingsOpen = false;
+    bool m_openSettingsLogged = false;
     bool m_deliveriesOpen = false;
     bool m_delivering = false;
 };

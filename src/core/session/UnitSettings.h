@@ -24,12 +24,6 @@ inline constexpr std::array<SettingItem, 8> QUERIED_ITEMS{
     SettingItem::Dhcp,    SettingItem::Ntp, SettingItem::HostName, SettingItem::Gateway,
     SettingItem::Netmask, SettingItem::Ip,  SettingItem::Mac,      SettingItem::NtpServer};
 
-// What a unit can be given, in the order settings are shown: all but the
-// MAC address.
-inline constexpr std::array<SettingItem, 7> SETTABLE_ITEMS{
-    SettingItem::Dhcp,    SettingItem::Ntp,     SettingItem::HostName, SettingItem::Ip,
-    SettingItem::Netmask, SettingItem::Gateway, SettingItem::NtpServer};
-
 std::uint8_t messageCode(SettingItem item);
 
 // What one answer says: the item and its value (a flag, a host name, an

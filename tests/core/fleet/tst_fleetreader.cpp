@@ -50,6 +50,9 @@ class TestFleetReader final : public QObject
 private Q_SLOTS:
     void readsEveryUnit_data();
     void readsEveryUnit();
+    void logsAnswersWhenAsked_data();
+    void logsAnswersWhenAsked();
+    void cancelEndsTheReading();
 };
 
 void TestFleetReader::readsEveryUnit_data()
@@ -105,6 +108,64 @@ void TestFleetReader::readsEveryUnit()
     for (const FleetUnit &unit : reader.units())
         if (unit.answer(SettingItem::Ip))
             QCOMPARE(unit.settings().ip, unit.address.octets());
+}
+
+void TestFleetReader::logsAnswersWhenAsked_data()
+{
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("logged, as a window shows a reading") << true;
+    QTest::newRow("not logged, as pellar-ctl reads") << false;
+}
+
+void TestFleetReader::logsAnswersWhenAsked()
+{
+    QFETCH(bool, logged);
+    constexpr int UNITS = 2;
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", QString::number(UNITS)}));
+    UnitSession session;
+    session.openDeliveries();
+    session.discoverUnits();
+    QTRY_COMPARE(session.unitList().size(), std::size_t(UNITS));
+    const std::size_t discoveryRows = session.eventLog().size();
+
+    FleetReader reader(session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    QSignalSpy taken(&reader, &FleetReader::answerTaken);
+    reader.setAnswersLogged(logged);
+    reader.start();
+    QVERIFY(finished.wait(READING_LIMIT_MS));
+
+    const std::size_t answers = UNITS * QUERIED_ITEMS.size();
+    QCOMPARE(std::size_t(taken.size()), answers);
+    QCOMPARE(session.eventLog().size() - discoveryRows, logged ? answers : 0);
+    // Whatever arrives after the reading is logged as before it.
+    const UdpPeer stranger("127.0.0.50");
+    session.setSettingsOpen(true);
+    stranger.sendTo("127.0.0.1", LISTEN_PORT, {0x7B, 0x0C, 0x7D, 0x0A, 0x09, 0x09, 0x09});
+    QTest::qWait(100);
+    QCOMPARE(session.eventLog().size() - discoveryRows, logged ? answers : 0);
+}
+
+void TestFleetReader::cancelEndsTheReading()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--units", "3"}));
+    UnitSession session;
+    session.openDeliveries();
+    session.discoverUnits();
+    QTRY_COMPARE(session.unitList().size(), std::size_t(3));
+
+    FleetReader reader(session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    reader.start();
+    reader.cancel();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!reader.isRunning());
+    QVERIFY(!session.settingsOpen());
+    QCOMPARE(reader.units().size(), std::size_t(3));
+    reader.cancel();
+    QCOMPARE(finished.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFleetReader)

@@ -4,7 +4,7 @@
 
 #include "core/fleet/FleetUnit.h"
 #include "core/plan/PlanReading.h"
-#include "ctl/InventoryOutput.h"
+#include "core/fleet/InventoryCsv.h"
 
 #include <QTest>
 
@@ -100,7 +100,7 @@ void TestPlanReader::inventoryFileReadsBackAsWritten()
         fleetUnit({0x00, 0x11, 0x22, 0x33, 0x44, 0x56}, false, "K\xFChl, \"B\"", {192, 168, 7, 1}, {255, 255, 0, 0}),
         fleetUnit({0x00, 0x11, 0x22, 0x33, 0x44, 0x57}, false, "@gate+1", {172, 16, 0, 9}, {255, 255, 255, 252}),
     };
-    const std::string csv = ctl::inventoryCsv(units);
+    const std::string csv = core::inventoryCsv(units);
     const PlanReading plan = readPlan(QByteArray::fromStdString(csv));
 
     QCOMPARE(notes(plan.problems), QStringList());

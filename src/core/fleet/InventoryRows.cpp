@@ -1,11 +1,11 @@
-#include "ctl/InventoryRows.h"
+#include "core/fleet/InventoryRows.h"
 
-#include "ctl/ItemText.h"
+#include "core/session/SettingItemNames.h"
 
 #include <algorithm>
 #include <tuple>
 
-namespace ctl {
+namespace core {
 namespace {
 
 constexpr std::string_view CONFLICT = "conflict";
@@ -14,28 +14,28 @@ constexpr std::string_view INCOMPLETE = "incomplete";
 
 } // namespace
 
-std::vector<core::FleetUnit> inventoryOrder(std::vector<core::FleetUnit> units)
+std::vector<FleetUnit> inventoryOrder(std::vector<FleetUnit> units)
 {
-    std::stable_sort(units.begin(), units.end(), [](const core::FleetUnit &a, const core::FleetUnit &b) {
+    std::stable_sort(units.begin(), units.end(), [](const FleetUnit &a, const FleetUnit &b) {
         const auto macA = a.mac();
         const auto macB = b.mac();
         // A unit without its MAC has no key: it goes after every keyed one.
-        return std::make_tuple(!macA, macA.value_or(core::MacAddress{}), a.address, a.interfaceIndex)
-               < std::make_tuple(!macB, macB.value_or(core::MacAddress{}), b.address, b.interfaceIndex);
+        return std::make_tuple(!macA, macA.value_or(MacAddress{}), a.address, a.interfaceIndex)
+               < std::make_tuple(!macB, macB.value_or(MacAddress{}), b.address, b.interfaceIndex);
     });
     return units;
 }
 
-std::vector<core::SettingItem> unansweredItems(const core::FleetUnit &unit)
+std::vector<SettingItem> unansweredItems(const FleetUnit &unit)
 {
-    std::vector<core::SettingItem> missing;
-    for (const core::SettingItem item : SHOWN_ITEMS)
+    std::vector<SettingItem> missing;
+    for (const SettingItem item : SHOWN_ITEMS)
         if (!unit.answer(item))
             missing.push_back(item);
     return missing;
 }
 
-std::vector<std::string> flagNames(const core::FleetUnit &unit)
+std::vector<std::string> flagNames(const FleetUnit &unit)
 {
     std::vector<std::string> flags;
     if (unit.conflict())
@@ -47,7 +47,7 @@ std::vector<std::string> flagNames(const core::FleetUnit &unit)
     return flags;
 }
 
-std::string statusText(const core::FleetUnit &unit)
+std::string statusText(const FleetUnit &unit)
 {
     std::string status;
     const auto add = [&status](std::string_view flag) {
@@ -62,7 +62,7 @@ std::string statusText(const core::FleetUnit &unit)
     if (unit.incomplete()) {
         std::string incomplete(INCOMPLETE);
         char separator = ':';
-        for (const core::SettingItem item : unansweredItems(unit)) {
+        for (const SettingItem item : unansweredItems(unit)) {
             incomplete += separator;
             incomplete += itemKey(item);
             separator = ',';
@@ -72,4 +72,4 @@ std::string statusText(const core::FleetUnit &unit)
     return status.empty() ? "ok" : status;
 }
 
-} // namespace ctl
+} // namespace core

@@ -1,0 +1,114 @@
+#include "ui/units/UnitsCellDelegate.h"
+
+#include "core/session/UnitSettings.h"
+#include "core/units/UnitsTableModel.h"
+#include "ui/widgets/IpAddressEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace ui {
+namespace {
+
+using Model = core::UnitsTableModel;
+using core::SettingItem;
+
+// The order of the flag editor's choices.
+const QStringList FLAG_CHOICES{QStringLiteral("on"), QStringLiteral("off")};
+
+QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+bool isFlag(SettingItem item)
+{
+    return item == SettingItem::Dhcp || item == SettingItem::Ntp;
+}
+
+} // namespace
+
+UnitsCellDelegate::UnitsCellDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+    m_statusIcons[std::size_t(core::StatusKind::Conflict)] = themedIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
+    m_statusIcons[std::size_t(core::StatusKind::Incomplete)]
+        = themedIcon("dialog-question", QStyle::SP_MessageBoxQuestion);
+    m_statusIcons[std::size_t(core::StatusKind::ForeignSubnet)]
+        = themedIcon("dialog-information", QStyle::SP_MessageBoxInformation);
+    m_statusIcons[std::size_t(core::StatusKind::Ok)] = themedIcon("emblem-ok", QStyle::SP_DialogApplyButton);
+}
+
+void UnitsCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(Model::MarkRole).toInt() == int(core::UnitMark::Gone)) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            option->palette.setColor(group, QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
+    }
+    if (index.data(Model::EditedRole).toBool())
+        option->font.setBold(true);
+    if (index.column() == Model::STATUS) {
+        const int kind = index.data(Model::StatusKindRole).toInt();
+        if (kind >= 0 && std::size_t(kind) < m_statusIcons.size()) {
+            option->icon = m_statusIcons[std::size_t(kind)];
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+}
+
+QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    const auto item = Model::itemOf(index.column());
+    if (!item)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (isFlag(*item)) {
+        auto *flag = new QComboBox(parent);
+        flag->addItems(FLAG_CHOICES);
+        return flag;
+    }
+    if (*item == SettingItem::HostName) {
+        auto *name = new QLineEdit(parent);
+        name->setFrame(false);
+        name->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^.{0,%1}$").arg(core::HOST_NAME_TYPING_LIMIT)), name));
+        return name;
+    }
+    return new IpAddressEdit(parent);
+}
+
+void UnitsCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *flag = qobject_cast<QComboBox *>(editor)) {
+        flag->setCurrentIndex(index.data(Qt::EditRole).toBool() ? 0 : 1);
+    } else if (auto *name = qobject_cast<QLineEdit *>(editor)) {
+        // A name a unit sent may be longer than a person may type: it is
+        // shown whole, and typing cannot lengthen it.
+        const QValidator *typingLimit = name->validator();
+        name->setValidator(nullptr);
+        name->setText(index.data(Qt::EditRole).toString());
+        name->setValidator(typingLimit);
+    } else if (auto *address = qobject_cast<IpAddressEdit *>(editor)) {
+        address->setText(index.data(Qt::EditRole).toString());
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void UnitsCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *flag = qobject_cast<QComboBox *>(editor))
+        model->setData(index, flag->currentIndex() == 0);
+    else if (auto *name = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, name->text());
+    else if (auto *address = qobject_cast<IpAddressEdit *>(editor))
+        model->setData(index, address->text());
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace ui

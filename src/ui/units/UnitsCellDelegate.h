@@ -1,0 +1,39 @@
+#pragma once
+// Draws and edits the units window's cells: a unit gone since the previous
+// reading in the disabled text colour, an edited cell in bold, the status
+// with an icon for its worst flag; a flag edited as on / off, an address in
+// the settings dialog's address field, a host name in a line that takes at
+// most HOST_NAME_TYPING_LIMIT characters. The model keeps the rules; what an
+// editor lets through that breaks them is not taken.
+
+#include "core/units/UnitNotes.h"
+
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+#include <array>
+
+namespace ui {
+
+class UnitsCellDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit UnitsCellDelegate(QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // The icon the status column shows for a kind.
+    QIcon statusIcon(core::StatusKind kind) const { return m_statusIcons[std::size_t(kind)]; }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::array<QIcon, 4> m_statusIcons; // by StatusKind
+};
+
+} // namespace ui

@@ -1,0 +1,318 @@
+#include "ui/units/UnitsWindow.h"
+
+#include "core/fleet/InventoryCsv.h"
+#include "core/plan/PlanReading.h"
+#include "core/text/TerminalText.h"
+#include "core/units/UnitsTableModel.h"
+#include "ui/ErrorBox.h"
+#include "ui/OpenPathPrompt.h"
+#include "ui/SavePathPrompt.h"
+#include "ui/units/UnitsCellDelegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+using Model = core::UnitsTableModel;
+
+const QString CSV_FILTER = QStringLiteral("CSV files (*.csv);;All files (*)");
+const QString SUGGESTED_EXPORT_NAME = QStringLiteral("units.csv");
+constexpr QSize INITIAL_SIZE{1180, 420};
+// Above and below a row's text: a table of many units shows many rows.
+constexpr int ROW_PADDING = 6;
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The first shown texts of a list, and how many more there are: a notice
+// of a plan file's hundred thousand rows would fill no window.
+template<typename T, typename Text> QStringList shownTexts(const std::vector<T> &items, std::size_t shown, Text text)
+{
+    QStringList texts;
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+        texts << text(items[i]);
+    if (items.size() > shown)
+        texts << QStringLiteral("and %1 more").arg(items.size() - shown);
+    return texts;
+}
+
+QString macText(const core::MacAddress &mac)
+{
+    return QString::fromStdString(core::formatMac(mac));
+}
+
+// A plan's note quotes the file: its control characters show as escapes.
+QString noteText(const core::PlanNote &note)
+{
+    return QStringLiteral("line %1: %2").arg(note.line).arg(QString::fromStdString(core::terminalUtf8(note.text)));
+}
+
+} // namespace
+
+UnitsWindow::UnitsWindow(core::UnitSession &session, std::function<void()> discover, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_session(session)
+    , m_discover(std::move(discover))
+    , m_reader(session)
+{
+    m_reader.setAnswersLogged(true);
+    m_discoveryWait.setSingleShot(true);
+    m_discoveryWait.setInterval(DISCOVERY_WAIT);
+    createControls();
+    connect(&m_discoveryWait, &QTimer::timeout, this, [this] { runHandler([this] { readDiscoveredUnits(); }); });
+    connect(&m_reader, &core::FleetReader::answerTaken, this, [this](std::size_t unit) {
+        model->unitUpdated(unit, m_reader.units()[unit]);
+        showProgress();
+    });
+    // Queued: a reading with no unit to ask finishes within its start.
+    connect(
+        &m_reader, &core::FleetReader::finished, this, [this] { runHandler([this] { endReading(); }); },
+        Qt::QueuedConnection);
+}
+
+UnitsWindow::~UnitsWindow() = default;
+
+void UnitsWindow::createControls()
+{
+    setObjectName(QStringLiteral("unitsWindow"));
+    setWindowTitle(QStringLiteral("Units - PELLAR UDP"));
+    resize(INITIAL_SIZE);
+
+    readAllButton = makeButton(this, "readAllButton", QStringLiteral("&Read all"));
+    readAllButton->setToolTip(QStringLiteral("Find every unit on every interface, then read all their settings"));
+    cancelButton = makeButton(this, "cancelButton", QStringLiteral("Cancel"));
+    cancelButton->setEnabled(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("readingProgress"));
+    progressBar->setAccessibleName(QStringLiteral("Units read"));
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(true);
+    filterEdit = new QLineEdit(this);
+    filterEdit->setObjectName(QStringLiteral("filterEdit"));
+    filterEdit->setPlaceholderText(QStringLiteral("Filter"));
+    filterEdit->setAccessibleName(QStringLiteral("Filter"));
+    filterEdit->setClearButtonEnabled(true);
+    auto *filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
+    filterLabel->setBuddy(filterEdit);
+
+    model = new Model(this);
+    proxy = new QSortFilterProxyModel(this);
+    proxy->setObjectName(QStringLiteral("unitsProxy"));
+    proxy->setSourceModel(model);
+    proxy->setSortRole(Model::SortRole);
+    proxy->setFilterKeyColumn(-1);
+    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    table = new QTableView(this);
+    table->setObjectName(QStringLiteral("unitsTable"));
+    table->setAccessibleName(QStringLiteral("Units"));
+    table->setItemDelegate(new UnitsCellDelegate(table));
+    table->setModel(proxy);
+    table->setSortingEnabled(true);
+    table->sortByColumn(Model::MAC, Qt::AscendingOrder);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    // Tab leaves the table, as it leaves the main window's grids.
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + ROW_PADDING);
+    table->horizontalHeader()->setStretchLastSection(true);
+
+    revertButton = makeButton(this, "revertButton", QStringLiteral("Re&vert"));
+    revertButton->setToolTip(QStringLiteral("Take back every edit not applied yet"));
+    importButton = makeButton(this, "importButton", QStringLiteral("&Import plan..."));
+    importButton->setToolTip(QStringLiteral("Take a plan file's settings (an inventory CSV, edited) as edits, "
+                                            "matched by MAC"));
+    exportButton = makeButton(this, "exportButton", QStringLiteral("&Export CSV..."));
+    exportButton->setToolTip(QStringLiteral("Save the settings as read, without the edits, in the format of "
+                                            "pellar-ctl inventory --csv"));
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    noticeLabel->setTextFormat(Qt::PlainText);
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(readAllButton);
+    top->addWidget(cancelButton);
+    top->addWidget(progressBar, 1);
+    top->addWidget(filterLabel);
+    top->addWidget(filterEdit, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(revertButton);
+    bottom->addWidget(importButton);
+    bottom->addWidget(exportButton);
+    bottom->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(noticeLabel);
+
+    setTabOrder(readAllButton, cancelButton);
+    setTabOrder(cancelButton, filterEdit);
+    setTabOrder(filterEdit, table);
+    setTabOrder(table, revertButton);
+    setTabOrder(revertButton, importButton);
+    setTabOrder(importButton, exportButton);
+
+    connect(readAllButton, &QPushButton::clicked, this, [this] { runHandler([this] { readAll(); }); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { runHandler([this] { cancelReading(); }); });
+    connect(revertButton, &QPushButton::clicked, this, [this] { runHandler([this] { revertEdits(); }); });
+    connect(importButton, &QPushButton::clicked, this, [this] { runHandler([this] { importPlan(); }); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { runHandler([this] { exportCsv(); }); });
+    connect(filterEdit, &QLineEdit::textChanged, proxy, &QSortFilterProxyModel::setFilterFixedString);
+    connect(model, &Model::editsChanged, this, &UnitsWindow::showEditState);
+    showEditState();
+}
+
+void UnitsWindow::readAll()
+{
+    if (!m_reading)
+        startReading();
+}
+
+void UnitsWindow::startReading()
+{
+    m_discover();
+    m_reading = true;
+    // Rows would jump under the reader's eyes with every answer.
+    proxy->setDynamicSortFilter(false);
+    readAllButton->setEnabled(false);
+    cancelButton->setEnabled(true);
+    progressBar->setRange(0, 0);
+    progressBar->setFormat(QStringLiteral("Discovering..."));
+    m_discoveryWait.start();
+}
+
+void UnitsWindow::readDiscoveredUnits()
+{
+    if (!m_reading)
+        return;
+    m_reader.start();
+    m_unitsAsked = true;
+    model->readingStarted(m_reader.units());
+    progressBar->setRange(0, int(m_reader.units().size()));
+    progressBar->setFormat(QStringLiteral("%v of %m read"));
+    showProgress();
+}
+
+void UnitsWindow::showProgress()
+{
+    progressBar->setValue(int(model->completeCount()));
+}
+
+void UnitsWindow::cancelReading()
+{
+    if (m_discoveryWait.isActive()) {
+        m_discoveryWait.stop();
+        endReading();
+    } else {
+        m_reader.cancel();
+    }
+}
+
+void UnitsWindow::endReading()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    m_discoveryWait.stop();
+    // Cancelled before any unit was asked, the table keeps the last reading.
+    if (m_unitsAsked)
+        model->readingFinished();
+    m_unitsAsked = false;
+    proxy->setDynamicSortFilter(true);
+    proxy->invalidate();
+    readAllButton->setEnabled(true);
+    cancelButton->setEnabled(false);
+    const int units = int(model->readCount());
+    progressBar->setRange(0, std::max(units, 1));
+    progressBar->setValue(int(model->completeCount()));
+    progressBar->setFormat(units == 0 ? QStringLiteral("No unit answered") : QStringLiteral("%v of %m read"));
+    // The columns fit the first units read; after that, they stay as the
+    // user left them.
+    if (units > 0 && !m_columnsFitted) {
+        table->resizeColumnsToContents();
+        m_columnsFitted = true;
+    }
+    showEditState();
+    Q_EMIT readingFinished();
+}
+
+void UnitsWindow::revertEdits()
+{
+    model->revertEdits();
+}
+
+void UnitsWindow::showEditState()
+{
+    revertButton->setEnabled(model->hasEdits());
+    exportButton->setEnabled(model->readCount() > 0);
+}
+
+void UnitsWindow::exportCsv()
+{
+    const QString path
+        = askSavePath(this, QStringLiteral("Export CSV"), QDir::home().filePath(SUGGESTED_EXPORT_NAME), CSV_FILTER);
+    if (path.isEmpty())
+        return;
+    const std::string csv = core::inventoryCsv(model->readUnits());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), qint64(csv.size())) != qint64(csv.size())
+        || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("The units could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
+    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(path));
+}
+
+void UnitsWindow::importPlan()
+{
+    const QString path = askOpenPath(this, QStringLiteral("Import plan"), CSV_FILTER);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("The plan %1 could not be read: %2").arg(path, file.errorString()).toStdString());
+    // One byte past the limit is enough for the reader to refuse the file.
+    const core::PlanReading plan = core::readPlan(file.read(core::PLAN_FILE_BYTE_LIMIT + 1));
+    if (plan.refused()) {
+        QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(path)};
+        lines << shownTexts(plan.problems, SHOWN_NOTES, noteText);
+        noticeLabel->setText(lines.join(u'\n'));
+        return;
+    }
+    const std::vector<core::MacAddress> unmatched = model->takePlan(plan.rows);
+    QStringList lines{
+        QStringLiteral("Plan %1: %2 rows taken as edits.").arg(path).arg(plan.rows.size() - unmatched.size())};
+    if (!unmatched.empty())
+        lines << QStringLiteral("Not among the units read, left out: %1")
+                     .arg(shownTexts(unmatched, SHOWN_NOTES, macText).join(QStringLiteral(", ")));
+    lines << shownTexts(plan.warnings, SHOWN_NOTES, noteText);
+    noticeLabel->setText(lines.join(u'\n'));
+}
+
+} // namespace ui

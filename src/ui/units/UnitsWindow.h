@@ -1,0 +1,95 @@
+#pragma once
+// The units window: every unit's settings side by side, read at once, sorted,
+// filtered and edited in place; the reading exported as an inventory file,
+// a plan file taken in as edits. Non-modal; the main window owns it and keeps
+// it, hidden, for the session, so its placement and column widths stay until
+// the program ends (nothing of it is stored).
+
+#include "core/fleet/FleetReader.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace core {
+class UnitSession;
+class UnitsTableModel;
+} // namespace core
+
+namespace ui {
+
+class UnitsWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How long discovery answers are awaited before the units are read, as
+    // pellar-ctl inventory waits by default.
+    static constexpr std::chrono::milliseconds DISCOVERY_WAIT{1000};
+    // A plan's problems, warnings or MACs without unit listed at most; a
+    // count says the rest.
+    static constexpr std::size_t SHOWN_NOTES = 20;
+
+    // discover: the main window's discovery, which empties its unit list and
+    // lets the answers refill it.
+    UnitsWindow(core::UnitSession &session, std::function<void()> discover, QWidget *parent = nullptr);
+    ~UnitsWindow() override;
+
+    // "Read all": a discovery through every interface, then every unit that
+    // answered it read at once. Ignored while a reading runs.
+    void readAll();
+    // "Cancel": what has answered so far stays.
+    void cancelReading();
+    bool isReading() const { return m_reading; }
+    // "Revert": every edit not applied is taken back.
+    void revertEdits();
+    // "Export CSV...": the last reading as pellar-ctl inventory --csv writes it.
+    void exportCsv();
+    // "Import plan...": a plan file's values become edits.
+    void importPlan();
+
+    core::UnitsTableModel *model = nullptr;
+    QSortFilterProxyModel *proxy = nullptr;
+    QTableView *table = nullptr;
+    QPushButton *readAllButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QLineEdit *filterEdit = nullptr;
+    QPushButton *revertButton = nullptr;
+    QPushButton *importButton = nullptr;
+    QPushButton *exportButton = nullptr;
+    QLabel *noticeLabel = nullptr;
+
+Q_SIGNALS:
+    void readingFinished();
+
+private:
+    void createControls();
+    // The one place a conversation with the units begins, and the one place
+    // it ends: whatever must hold the units for a reading goes here.
+    void startReading();
+    void endReading();
+    void readDiscoveredUnits();
+    void showProgress();
+    void showEditState();
+
+    core::UnitSession &m_session;
+    std::function<void()> m_discover;
+    core::FleetReader m_reader;
+    QTimer m_discoveryWait;
+    bool m_reading = false;
+    bool m_unitsAsked = false; // past the discovery's wait
+    bool m_columnsFitted = false;
+};
+
+} // namespace ui

@@ -1,0 +1,253 @@
+// The units window against five simulated units in the private network,
+// offscreen: opened from the keyboard, every unit read at once while the
+// main window lists and logs them, cells edited in place, a plan imported and
+// an export that reads back as no change.
+
+#include "AppFixture.h"
+#include "UnitSimProcess.h"
+#include "core/units/UnitsTableModel.h"
+#include "ui/OpenPathPrompt.h"
+#include "ui/SavePathPrompt.h"
+#include "ui/UnitListMenu.h"
+#include "ui/grids/UnitListModel.h"
+#include "ui/units/UnitsWindow.h"
+#include "ui/widgets/IpAddressEdit.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Model = core::UnitsTableModel;
+
+namespace {
+
+constexpr int UNITS = 5;
+constexpr int READING_LIMIT_MS = 15000;
+// The reading's own answers: eight per unit, beside the discovery's one.
+constexpr int LOGGED_PER_UNIT = 9;
+
+// Unit k of the simulator (from 1) answers from 127.0.0.(k+1), named unitk.
+QString simMac(int unit)
+{
+    return QStringLiteral("02-00-7F-00-00-") + QString::number(unit + 1, 16).rightJustified(2, u'0').toUpper();
+}
+
+struct UnitsFixture {
+    UnitsFixture() { started = sim.start({"--units", QString::number(UNITS)}); }
+    ~UnitsFixture()
+    {
+        ui::setSavePathAsker({});
+        ui::setOpenPathAsker({});
+    }
+
+    // Ctrl+U in the main window, then the reading it starts, to its end.
+    bool openAndRead()
+    {
+        QTest::keyClick(app.mainWindow, Qt::Key_U, Qt::ControlModifier);
+        window = &app.mainWindow->unitsWindow();
+        QSignalSpy finished(window, &ui::UnitsWindow::readingFinished);
+        return window->isVisible() && finished.wait(READING_LIMIT_MS);
+    }
+
+    // The table's row for a unit, as the view shows it.
+    QModelIndex cell(int unit, int column) const
+    {
+        for (int row = 0; row < window->proxy->rowCount(); ++row)
+            if (window->proxy->index(row, Model::MAC).data().toString() == simMac(unit))
+                return window->proxy->index(row, column);
+        return {};
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    void importFrom(const QString &path)
+    {
+        ui::setOpenPathAsker([path](QWidget *, const QString &, const QString &) { return path; });
+        window->importButton->click();
+    }
+
+    UnitSimProcess sim;
+    bool started = false;
+    AppFixture app;
+    ui::UnitsWindow *window = nullptr;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+class TestUnitsWindow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryUnitWhenOpened();
+    void editsCellsInPlace();
+    void importsPlanIntoEdits();
+    void exportReadsBackAsNoChange();
+};
+
+void TestUnitsWindow::readsEveryUnitWhenOpened()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    ui::MainWindow &main = *f.app.mainWindow;
+    // A unit picked before the reading stays picked after it.
+    main.discoverUnits();
+    QTRY_COMPARE(main.unitListModel->rowCount(), UNITS + 1);
+    main.pickUnitRow(2);
+    QVERIFY(main.setupUnitButton->isEnabled());
+    const QString picked = f.app.unitRow(2).first();
+
+    QVERIFY(f.openAndRead());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Units - PELLAR UDP"));
+    QVERIFY(!f.window->isModal());
+    QCOMPARE(f.window->table->model()->rowCount(), UNITS);
+    for (int unit = 1; unit <= UNITS; ++unit) {
+        QCOMPARE(f.cell(unit, Model::ADDRESS).data().toString(), QStringLiteral("127.0.0.%1").arg(unit + 1));
+        QCOMPARE(f.cell(unit, Model::HOST_NAME).data().toString(), QStringLiteral("unit%1").arg(unit));
+        QCOMPARE(f.cell(unit, Model::STATUS).data().toString(), QStringLiteral("ok"));
+    }
+    QCOMPARE(f.window->progressBar->value(), UNITS);
+    QVERIFY(f.window->readAllButton->isEnabled());
+    QVERIFY(!f.window->cancelButton->isEnabled());
+
+    // The main window listed them again and logged every answer.
+    QCOMPARE(main.unitListModel->rowCount(), UNITS + 1);
+    f.app.showLoggedRows();
+    QVERIFY2(main.eventLogModel->rowCount() - 1 >= UNITS * LOGGED_PER_UNIT,
+             qPrintable(QString::number(main.eventLogModel->rowCount())));
+    QVERIFY(main.setupUnitButton->isEnabled());
+    QCOMPARE(f.app.dialog->ipEdit->text(), picked);
+
+    // The menu's entry opens the same window; closing keeps it for the session.
+    f.window->close();
+    main.unitListMenu->allUnitsAction->trigger();
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(&main.unitsWindow(), f.window);
+    QVERIFY(f.window->isReading());
+    f.window->cancelReading();
+    QTRY_VERIFY(!f.window->isReading());
+    QVERIFY(f.app.boxTexts.isEmpty());
+}
+
+void TestUnitsWindow::editsCellsInPlace()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    QTableView &table = *f.window->table;
+
+    // The host name, typed after F2; at most twelve characters are taken.
+    table.setFocus();
+    table.setCurrentIndex(f.cell(1, Model::HOST_NAME));
+    QTest::keyClick(&table, Qt::Key_F2);
+    auto *name = table.viewport()->findChild<QLineEdit *>();
+    QVERIFY(name);
+    name->selectAll();
+    QTest::keyClicks(name, "north-gate-1234");
+    QTest::keyClick(name, Qt::Key_Return);
+    // The editor hands its text over at the next pass of the event loop.
+    QTRY_COMPARE(f.cell(1, Model::HOST_NAME).data().toString(), QStringLiteral("north-gate-1"));
+
+    // DHCP, chosen on / off.
+    table.setCurrentIndex(f.cell(3, Model::DHCP));
+    QTest::keyClick(&table, Qt::Key_F2);
+    auto *flag = table.viewport()->findChild<QComboBox *>();
+    QVERIFY(flag);
+    flag->setCurrentIndex(flag->findText("on"));
+    QTest::keyClick(flag, Qt::Key_Return);
+    QTRY_COMPARE(f.cell(3, Model::DHCP).data().toString(), QStringLiteral("on"));
+
+    // The gateway, through the dialog's address field.
+    const QModelIndex gateway = f.cell(3, Model::GATEWAY);
+    QAbstractItemDelegate &delegate = *table.itemDelegate();
+    std::unique_ptr<QWidget> editor(delegate.createEditor(table.viewport(), {}, gateway));
+    delegate.setEditorData(editor.get(), gateway);
+    QCOMPARE(editor->property("text").toString(), QStringLiteral("127.0.0.1"));
+    editor->setProperty("text", QStringLiteral("127.0.0.254"));
+    delegate.setModelData(editor.get(), table.model(), gateway);
+
+    for (const QModelIndex &edited : {f.cell(1, Model::HOST_NAME), f.cell(3, Model::DHCP), f.cell(3, Model::GATEWAY)})
+        QVERIFY(edited.data(Model::EditedRole).toBool());
+    QVERIFY(!f.cell(1, Model::DHCP).data(Model::EditedRole).toBool());
+    const std::vector<core::PlanRow> planned = f.window->model->editedSettings();
+    QCOMPARE(planned.size(), std::size_t(2));
+    QCOMPARE(planned[0].hostName, std::optional<core::Text8>("north-gate-1"));
+    QCOMPARE(planned[1].dhcp, std::optional(true));
+    QCOMPARE(planned[1].gateway, std::optional(core::Octets{127, 0, 0, 254}));
+
+    QVERIFY(f.window->revertButton->isEnabled());
+    f.window->revertButton->click();
+    QVERIFY(!f.window->model->hasEdits());
+    QCOMPARE(f.cell(1, Model::HOST_NAME).data().toString(), QStringLiteral("unit1"));
+    QVERIFY(!f.window->revertButton->isEnabled());
+}
+
+void TestUnitsWindow::importsPlanIntoEdits()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+
+    const QByteArray header = "mac,hostname,ip\r\n";
+    // A refused plan changes nothing and says where it went wrong.
+    f.importFrom(f.writeFile("refused.csv", header + simMac(1).toLatin1() + ",cam,127.0.0.999\r\n"));
+    QVERIFY(!f.window->model->hasEdits());
+    QVERIFY2(f.window->noticeLabel->text().contains("refused") && f.window->noticeLabel->text().contains("line 2"),
+             qPrintable(f.window->noticeLabel->text()));
+
+    f.importFrom(f.writeFile("plan.csv", header + simMac(1).toLatin1() + ",cam-1,\r\n" + simMac(4).toLatin1()
+                                             + ",unit4,127.0.0.44\r\n02-00-7F-00-00-99,stranger,\r\n"));
+    QCOMPARE(f.cell(1, Model::HOST_NAME).data().toString(), QStringLiteral("cam-1"));
+    QVERIFY(f.cell(1, Model::HOST_NAME).data(Model::EditedRole).toBool());
+    QVERIFY(!f.cell(4, Model::HOST_NAME).data(Model::EditedRole).toBool()); // as read
+    QCOMPARE(f.cell(4, Model::IP).data().toString(), QStringLiteral("127.0.0.44"));
+    QVERIFY(f.cell(4, Model::IP).data(Model::EditedRole).toBool());
+    QVERIFY2(f.window->noticeLabel->text().contains("02-00-7F-00-00-99"), qPrintable(f.window->noticeLabel->text()));
+}
+
+void TestUnitsWindow::exportReadsBackAsNoChange()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    // An edit is no part of the export.
+    QVERIFY(f.window->proxy->setData(f.cell(2, Model::HOST_NAME), QStringLiteral("edited")));
+
+    const QString path = f.folder.filePath("units.csv");
+    ui::setSavePathAsker([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    f.window->exportButton->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), UNITS + 2); // the header, a row per unit, and after the last line end nothing
+    QCOMPARE(lines[0],
+             QByteArray("mac,address,interface,name,dhcp,ntp,hostname,ip,netmask,gateway,ntp_server,status\r"));
+    QVERIFY(lines[2].startsWith(simMac(2).toLatin1() + ",127.0.0.3,lo,UNIT-2,off,on,unit2,"));
+
+    f.window->revertEdits();
+    f.importFrom(path);
+    QVERIFY2(!f.window->model->hasEdits(), qPrintable(f.window->noticeLabel->text()));
+    QVERIFY(f.window->noticeLabel->text().contains("5 rows"));
+}
+
+QTEST_MAIN(TestUnitsWindow)
+#include "tst_unitswindow.moc"
