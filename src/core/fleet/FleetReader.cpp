@@ -24,13 +24,16 @@ FleetReader::~FleetReader()
     if (m_running) {
         disconnect(m_answers);
         m_session.setSettingsOpen(false);
+        m_session.releaseConversation(this);
     }
 }
 
-void FleetReader::start()
+bool FleetReader::start()
 {
     if (m_running)
-        return;
+        return true;
+    if (m_session.conversationHeld())
+        return false;
     const UnitList &list = m_session.unitList();
     const InterfaceSubnets subnets;
     std::map<unsigned, unsigned> viaByInterface; // looking an interface up reads them all: once each
@@ -55,11 +58,13 @@ void FleetReader::start()
         m_sendVia.push_back(via.first->second);
         m_units.push_back(std::move(unit));
     }
+    m_session.tryHoldConversation(this);
     m_running = true;
     m_session.setSettingsOpen(true);
     m_answers = connect(&m_session, &UnitSession::answerReceived, this, &FleetReader::takeAnswer);
     const std::vector<SettingItem> everyItem(QUERIED_ITEMS.begin(), QUERIED_ITEMS.end());
     startRound(std::vector<std::vector<SettingItem>>(m_units.size(), everyItem));
+    return true;
 }
 
 void FleetReader::startRound(const std::vector<std::vector<SettingItem>> &itemsPerUnit)
@@ -143,6 +148,7 @@ void FleetReader::finish()
     m_running = false;
     disconnect(m_answers);
     m_session.setSettingsOpen(false);
+    m_session.releaseConversation(this);
     Q_EMIT finished();
 }
 

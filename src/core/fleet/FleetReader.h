@@ -38,10 +38,12 @@ public:
     Q_DISABLE_COPY_MOVE(FleetReader)
 
     // Reads every unit of the session's list as it stands now. While it
-    // runs, the session's settings are open: answers come here, and nothing
-    // is listed or logged. With no unit listed, finished() follows at once.
-    // A start while a reading runs is ignored.
-    void start();
+    // runs, it holds the session's conversation and the session's settings
+    // are open: answers come here, and nothing is listed or logged. With no
+    // unit listed, finished() follows at once. A start while a reading runs
+    // is ignored and returns true. While someone else holds the conversation
+    // it returns false: nothing is sent, and no finished() follows.
+    bool start();
     bool isRunning() const { return m_running; }
 
     // In the order of the session's list.

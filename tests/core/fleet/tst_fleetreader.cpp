@@ -1,14 +1,19 @@
 // The reader of many units against simulated units in the private network:
 // every unit read at once, answers taken from the unit they belong to, a
-// shared address counted, and what did not answer asked once more.
+// shared address counted, and what did not answer asked once more; and the
+// session's conversation, which it holds alone while it reads.
 
 #include "SimFixture.h"
+#include "TestDatagrams.h"
 #include "UdpPeer.h"
+#include "UnitPortListener.h"
 #include "core/fleet/FleetReader.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace core;
 using namespace simtest;
@@ -51,6 +56,7 @@ class TestFleetReader final : public QObject
 private Q_SLOTS:
     void readsEveryUnit_data();
     void readsEveryUnit();
+    void readsOnlyWhileNobodyElseTalks();
 };
 
 void TestFleetReader::readsEveryUnit_data()
@@ -106,6 +112,44 @@ void TestFleetReader::readsEveryUnit()
     for (const FleetUnit &unit : reader.units())
         if (unit.answer(SettingItem::Ip))
             QCOMPARE(unit.settings().ip, unit.address.octets());
+}
+
+void TestFleetReader::readsOnlyWhileNobodyElseTalks()
+{
+    UnitPortListener units;
+    UnitSession session;
+    session.handleDatagram(receivedFrom("127.0.0.3", UNIT_PORT, "7B C8 7D 55"));
+    QCOMPARE(session.unitList().size(), std::size_t(1));
+    const QObject dialog;
+    QVERIFY(session.tryHoldConversation(&dialog));
+    QSignalSpy changes(&session, &UnitSession::conversationHeldChanged);
+
+    FleetReader reader(session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    QVERIFY(!reader.start());
+    QVERIFY(!reader.isRunning());
+    QCOMPARE(session.conversationHolder(), &dialog);
+    QVERIFY(!session.settingsOpen());
+    // The queries of a start go out within it; none did.
+    QCOMPARE(units.count(), 0);
+
+    session.releaseConversation(&dialog);
+    QVERIFY(reader.start());
+    QCOMPARE(session.conversationHolder(), &reader);
+    QVERIFY(!session.tryHoldConversation(&dialog));
+    QVERIFY(finished.wait(READING_LIMIT_MS)); // nobody answers: two rounds, then the end
+    QVERIFY(units.count() > 0);
+    QVERIFY(!session.conversationHeld());
+    QCOMPARE(changes.size(), 3); // the dialog's release, the reader's hold and release
+    QCOMPARE(changes.last().front().toBool(), false);
+
+    // A reader that goes away while it reads lets go as well.
+    auto gone = std::make_unique<FleetReader>(session);
+    QVERIFY(gone->start());
+    gone.reset();
+    QVERIFY(!session.conversationHeld());
+    QVERIFY(!session.settingsOpen());
+    QCOMPARE(finished.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFleetReader)
