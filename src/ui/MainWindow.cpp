@@ -90,6 +90,7 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
             [this] { runHandler([this] { eventLogModel->logCleared(); }); });
     connect(eventLogModel, &EventLogModel::appendedRowsShown, this,
             [this] { runHandler([this] { showAppendedLogRows(); }); });
+    connect(&m_session, &core::UnitSession::conversationHeldChanged, this, &MainWindow::enableSetupUnit);
 }
 
 MainWindow::~MainWindow() = default;
@@ -219,7 +220,8 @@ void MainWindow::discoverUnits()
 {
     m_session.discoverUnits();
     silentDiscoveryNotice->discoveryStarted();
-    setupUnitButton->setEnabled(false);
+    m_unitPicked = false;
+    enableSetupUnit();
 }
 
 void MainWindow::pickUnit(QPoint at)
@@ -234,7 +236,15 @@ void MainWindow::pickUnitRow(int row)
     if (!unitListModel->holdsUnit(row) || std::size_t(row) >= m_session.unitList().size())
         return;
     settingsDialog().setTarget(m_session.unitList().at(std::size_t(row)));
-    setupUnitButton->setEnabled(true);
+    m_unitPicked = true;
+    enableSetupUnit();
+}
+
+void MainWindow::enableSetupUnit()
+{
+    // While anything else talks to the units, the dialog cannot open.
+    const bool othersTalk = m_session.conversationHeld() && m_session.conversationHolder() != m_settingsDialog;
+    setupUnitButton->setEnabled(m_unitPicked && !othersTalk);
 }
 
 void MainWindow::setupPickedUnit()
@@ -249,7 +259,12 @@ void MainWindow::setupPickedUnit()
 
 void MainWindow::openSettings()
 {
-    settingsDialog().exec();
+    // A reading may have begun since the click or the key was queued; the
+    // dialog would not show, and its modal loop would wait for ever.
+    UnitSettingsDialog &dialog = settingsDialog();
+    if (!m_session.tryHoldConversation(&dialog))
+        return;
+    dialog.exec();
     m_session.ensureListening();
 }
 

@@ -54,7 +54,8 @@ public:
     void pickUnit(QPoint at);
     // The same for a row, as the keys that move the current cell pick it.
     void pickUnitRow(int row);
-    // "Setup Unit": the settings dialog, modally.
+    // "Setup Unit": the settings dialog, modally; nothing while anything else
+    // holds the session's conversation, which also disables "Setup Unit".
     void openSettings();
 
     QPushButton *broadcastButton = nullptr;
@@ -84,9 +85,13 @@ private:
     void showAppendedLogRows();
     // Return in the unit list: what "Setup Unit" does, once a unit is picked.
     void setupPickedUnit();
+    // "Setup Unit" is there once a unit is picked, unless the conversation
+    // with the units is someone else's.
+    void enableSetupUnit();
 
     core::UnitSession &m_session;
     UnitSettingsDialog *m_settingsDialog = nullptr;
+    bool m_unitPicked = false;
     Anchors *m_anchors = nullptr;
 };
 

@@ -120,14 +120,24 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
 {
     createControls();
     // The sender is not looked at: the dialog shows an answer from any unit,
-    // as it always has.
-    connect(&m_session, &core::UnitSession::answerReceived, this,
-            [this](const core::ItemAnswer &answer) { runHandler([&] { showAnswer(answer); }); });
+    // as it always has, but only in its own conversation.
+    connect(&m_session, &core::UnitSession::answerReceived, this, [this](const core::ItemAnswer &answer) {
+        if (holdsConversation())
+            runHandler([&] { showAnswer(answer); });
+    });
 }
 
 UnitSettingsDialog::~UnitSettingsDialog()
 {
+    if (!holdsConversation())
+        return;
     m_session.setSettingsOpen(false);
+    m_session.releaseConversation(this);
+}
+
+bool UnitSettingsDialog::holdsConversation() const
+{
+    return m_session.conversationHolder() == this;
 }
 
 void UnitSettingsDialog::createControls()
@@ -211,12 +221,21 @@ void UnitSettingsDialog::createControls()
 
 void UnitSettingsDialog::setVisible(bool visible)
 {
-    // Centred on the screen, not over the main window.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        // It shows only while nobody else talks to the units: their answers
+        // would fill its fields, and its messages fall between theirs.
+        if (!m_session.tryHoldConversation(this))
+            return;
+        // Centred on the screen, not over the main window.
         centreOnPrimaryScreen(*this);
+    }
     QDialog::setVisible(visible);
+    if (!holdsConversation())
+        return;
     // Answers come here exactly while the dialog shows.
     m_session.setSettingsOpen(isVisible());
+    if (!isVisible())
+        m_session.releaseConversation(this);
 }
 
 void UnitSettingsDialog::showEvent(QShowEvent *event)

@@ -65,6 +65,8 @@ public:
     // Starts the reading 50 ms after the dialog shows, or after "Reload".
     QTimer *reloadTimer = nullptr;
 
+    // It shows only while it can hold the session's conversation, and holds
+    // it while it shows.
     void setVisible(bool visible) override;
 
 protected:
@@ -75,6 +77,7 @@ private:
     void createControls();
     void showAnswer(const core::ItemAnswer &answer);
     std::string targetAddress() const;
+    bool holdsConversation() const;
 
     core::UnitSession &m_session;
     unsigned m_targetInterface = 0;
