@@ -259,12 +259,9 @@ void MainWindow::setupPickedUnit()
 
 void MainWindow::openSettings()
 {
-    // A reading may have begun since the click or the key was queued; the
-    // dialog would not show, and its modal loop would wait for ever.
-    UnitSettingsDialog &dialog = settingsDialog();
-    if (!m_session.tryHoldConversation(&dialog))
-        return;
-    dialog.exec();
+    // A reading may have begun since the click or the key was queued: then
+    // the dialog does not open.
+    settingsDialog().exec();
     m_session.ensureListening();
 }
 

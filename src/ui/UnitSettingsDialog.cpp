@@ -238,6 +238,13 @@ void UnitSettingsDialog::setVisible(bool visible)
         m_session.releaseConversation(this);
 }
 
+int UnitSettingsDialog::exec()
+{
+    if (!m_session.tryHoldConversation(this))
+        return Rejected;
+    return QDialog::exec();
+}
+
 void UnitSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

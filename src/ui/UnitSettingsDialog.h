@@ -68,6 +68,9 @@ public:
     // It shows only while it can hold the session's conversation, and holds
     // it while it shows.
     void setVisible(bool visible) override;
+    // Rejected at once where it cannot show: a modal loop over a dialog that
+    // stays hidden would never end.
+    int exec() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -150,9 +150,6 @@ void TestUnitPicking::setupUnitWaitsForAReading()
     QTest::mouseClick(f.mainWindow.unitList->viewport(), Qt::LeftButton, {},
                       f.mainWindow.unitList->cellRect(0, 0).center());
     QVERIFY(f.mainWindow.setupUnitButton->isEnabled());
-    // Should the dialog try to show anyway, this ends its modal loop.
-    QTimer::singleShot(QUIET_MS, &f.dialog, &QDialog::reject);
-
     // Return opens the dialog once the key's handling has ended; a reading
     // that begins before that keeps it shut.
     QTest::keyClick(f.mainWindow.unitList, Qt::Key_Return);
