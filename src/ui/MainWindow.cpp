@@ -93,7 +93,13 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
     connect(&m_session, &core::UnitSession::conversationHeldChanged, this, &MainWindow::enableSetupUnit);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The dialog, a child, goes after this window's part is gone, and lets go
+    // of the conversation as it goes: nothing of the session may reach this
+    // window then.
+    disconnect(&m_session, nullptr, this, nullptr);
+}
 
 UnitSettingsDialog &MainWindow::settingsDialog()
 {
