@@ -1,8 +1,10 @@
 #include "ui/UnitSettingsDialog.h"
 
+#include "core/session/SharedAddress.h"
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
 #include "ui/PlacementGeometry.h"
+#include "ui/SendQuestion.h"
 #include "ui/widgets/DesignFont.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -18,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -267,6 +271,8 @@ void UnitSettingsDialog::setTarget(const core::ListedUnit &unit)
 {
     showAddress(*ipEdit, unit.address.octets());
     m_targetInterface = unit.interfaceIndex;
+    m_pickedAddress = unit.address;
+    m_pickedAnswers = unit.answerCount;
 }
 
 void UnitSettingsDialog::reload()
@@ -329,8 +335,18 @@ std::string UnitSettingsDialog::targetAddress() const
     return ipEdit->text().toStdString();
 }
 
+std::size_t UnitSettingsDialog::answersAtPickedAddress() const
+{
+    // Answers that came after the pick are counted too.
+    const core::ListedUnit *listed = m_session.unitList().find(m_pickedAddress, m_targetInterface);
+    return listed ? std::max(listed->answerCount, m_pickedAnswers) : m_pickedAnswers;
+}
+
 void UnitSettingsDialog::sendSettings()
 {
+    const std::size_t answers = answersAtPickedAddress();
+    if (answers > 1 && !askBeforeSending(this, core::sharedAddressQuestion(answers, m_pickedAddress)))
+        return;
     // No event is processed until the last message has gone, so the fields
     // cannot change in between: reading them all first sends what reading
     // each just before its message would.
