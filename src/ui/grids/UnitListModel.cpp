@@ -10,8 +10,8 @@
 namespace ui {
 namespace {
 
-// Asked only while the pointer rests on a row, so the answers counted since
-// the row was listed are all in.
+// Made when asked, not when the row was listed: the answers counted since
+// are in it too.
 QVariant sharedAddressTip(const core::ListedUnit &unit)
 {
     if (unit.answerCount < 2)
