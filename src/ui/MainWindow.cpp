@@ -96,9 +96,16 @@ MainWindow::MainWindow(core::UnitSession &session, QWidget *parent)
             [this] { runHandler([this] { eventLogModel->logCleared(); }); });
     connect(eventLogModel, &EventLogModel::appendedRowsShown, this,
             [this] { runHandler([this] { showAppendedLogRows(); }); });
+    connect(&m_session, &core::UnitSession::conversationHeldChanged, this, &MainWindow::enableSetupUnit);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The dialog, a child, goes after this window's part is gone, and lets go
+    // of the conversation as it goes: nothing of the session may reach this
+    // window then.
+    disconnect(&m_session, nullptr, this, nullptr);
+}
 
 UnitSettingsDialog &MainWindow::settingsDialog()
 {
@@ -251,9 +258,9 @@ void MainWindow::discoverUnits()
 {
     m_session.discoverUnits();
     silentDiscoveryNotice->discoveryStarted();
-    setupUnitButton->setEnabled(false);
     m_picked.reset();
     m_repick.reset();
+    enableSetupUnit();
 }
 
 void MainWindow::rediscoverUnits()
@@ -276,7 +283,14 @@ void MainWindow::pickUnitRow(int row)
         return;
     m_picked = m_session.unitList().at(std::size_t(row));
     settingsDialog().setTarget(*m_picked);
-    setupUnitButton->setEnabled(true);
+    enableSetupUnit();
+}
+
+void MainWindow::enableSetupUnit()
+{
+    // While anything else talks to the units, the dialog cannot open.
+    const bool othersTalk = m_session.conversationHeld() && m_session.conversationHolder() != m_settingsDialog;
+    setupUnitButton->setEnabled(m_picked.has_value() && !othersTalk);
 }
 
 void MainWindow::setupPickedUnit()
@@ -291,6 +305,8 @@ void MainWindow::setupPickedUnit()
 
 void MainWindow::openSettings()
 {
+    // A reading may have begun since the click or the key was queued: then
+    // the dialog does not open.
     settingsDialog().exec();
     m_session.ensureListening();
 }

@@ -64,7 +64,8 @@ public:
     void pickUnit(QPoint at);
     // The same for a row, as the keys that move the current cell pick it.
     void pickUnitRow(int row);
-    // "Setup Unit": the settings dialog, modally.
+    // "Setup Unit": the settings dialog, modally; nothing while anything else
+    // holds the session's conversation, which also disables "Setup Unit".
     void openSettings();
     // Ctrl+U or "All units..." in the unit list's menu: the units window,
     // which reads every unit when it opens.
@@ -97,6 +98,9 @@ private:
     void showAppendedLogRows();
     // Return in the unit list: what "Setup Unit" does, once a unit is picked.
     void setupPickedUnit();
+    // "Setup Unit" is there once a unit is picked, unless the conversation
+    // with the units is someone else's.
+    void enableSetupUnit();
 
     core::UnitSession &m_session;
     UnitSettingsDialog *m_settingsDialog = nullptr;

@@ -1,8 +1,10 @@
 #include "ui/UnitSettingsDialog.h"
 
+#include "core/session/SharedAddress.h"
 #include "core/session/UnitSession.h"
 #include "ui/ErrorBox.h"
 #include "ui/PlacementGeometry.h"
+#include "ui/SendQuestion.h"
 #include "ui/widgets/DesignFont.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -18,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -120,18 +124,24 @@ UnitSettingsDialog::UnitSettingsDialog(core::UnitSession &session, QWidget *pare
 {
     createControls();
     // The sender is not looked at: the dialog shows an answer from any unit,
-    // as it always has. While it is hidden, the answers are a reading of
-    // every unit's, which must not overwrite the fields (the IP field is the
-    // next reading's target).
+    // as it always has, but only in its own conversation.
     connect(&m_session, &core::UnitSession::answerReceived, this, [this](const core::ItemAnswer &answer) {
-        if (isVisible())
+        if (holdsConversation())
             runHandler([&] { showAnswer(answer); });
     });
 }
 
 UnitSettingsDialog::~UnitSettingsDialog()
 {
+    if (!holdsConversation())
+        return;
     m_session.setSettingsOpen(false);
+    m_session.releaseConversation(this);
+}
+
+bool UnitSettingsDialog::holdsConversation() const
+{
+    return m_session.conversationHolder() == this;
 }
 
 void UnitSettingsDialog::createControls()
@@ -215,12 +225,28 @@ void UnitSettingsDialog::createControls()
 
 void UnitSettingsDialog::setVisible(bool visible)
 {
-    // Centred on the screen, not over the main window.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        // It shows only while nobody else talks to the units: their answers
+        // would fill its fields, and its messages fall between theirs.
+        if (!m_session.tryHoldConversation(this))
+            return;
+        // Centred on the screen, not over the main window.
         centreOnPrimaryScreen(*this);
+    }
     QDialog::setVisible(visible);
+    if (!holdsConversation())
+        return;
     // Answers come here exactly while the dialog shows.
     m_session.setSettingsOpen(isVisible());
+    if (!isVisible())
+        m_session.releaseConversation(this);
+}
+
+int UnitSettingsDialog::exec()
+{
+    if (!m_session.tryHoldConversation(this))
+        return Rejected;
+    return QDialog::exec();
 }
 
 void UnitSettingsDialog::showEvent(QShowEvent *event)
@@ -245,6 +271,8 @@ void UnitSettingsDialog::setTarget(const core::ListedUnit &unit)
 {
     showAddress(*ipEdit, unit.address.octets());
     m_targetInterface = unit.interfaceIndex;
+    m_pickedAddress = unit.address;
+    m_pickedAnswers = unit.answerCount;
 }
 
 void UnitSettingsDialog::reload()
@@ -307,8 +335,18 @@ std::string UnitSettingsDialog::targetAddress() const
     return ipEdit->text().toStdString();
 }
 
+std::size_t UnitSettingsDialog::answersAtPickedAddress() const
+{
+    // Answers that came after the pick are counted too.
+    const core::ListedUnit *listed = m_session.unitList().find(m_pickedAddress, m_targetInterface);
+    return listed ? std::max(listed->answerCount, m_pickedAnswers) : m_pickedAnswers;
+}
+
 void UnitSettingsDialog::sendSettings()
 {
+    const std::size_t answers = answersAtPickedAddress();
+    if (answers > 1 && !askBeforeSending(this, core::sharedAddressQuestion(answers, m_pickedAddress)))
+        return;
     // No event is processed until the last message has gone, so the fields
     // cannot change in between: reading them all first sends what reading
     // each just before its message would.

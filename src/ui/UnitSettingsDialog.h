@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <cstddef>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -43,7 +45,8 @@ public:
     // address in the IP field. It holds the UI thread for about 350 ms.
     void queryUnit();
     // "Set Target": the seven setting messages with what the fields show now,
-    // then the dialog closes.
+    // then the dialog closes. Where several units answered at the picked
+    // unit's address, it asks first; No sends nothing and the dialog stays.
     void sendSettings();
     // "Cancel", as the close box: closes, sending nothing.
     void cancel();
@@ -65,7 +68,12 @@ public:
     // Starts the reading 50 ms after the dialog shows, or after "Reload".
     QTimer *reloadTimer = nullptr;
 
+    // It shows only while it can hold the session's conversation, and holds
+    // it while it shows.
     void setVisible(bool visible) override;
+    // Rejected at once where it cannot show: a modal loop over a dialog that
+    // stays hidden would never end.
+    int exec() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,9 +83,13 @@ private:
     void createControls();
     void showAnswer(const core::ItemAnswer &answer);
     std::string targetAddress() const;
+    bool holdsConversation() const;
+    std::size_t answersAtPickedAddress() const;
 
     core::UnitSession &m_session;
     unsigned m_targetInterface = 0;
+    core::Ipv4Address m_pickedAddress;
+    std::size_t m_pickedAnswers = 0; // none picked: nothing to ask
 };
 
 } // namespace ui

@@ -110,14 +110,16 @@ void TestRoad::findReadAndWriteAUnit()
     QCOMPARE(app.unitRow(1), (QStringList{"127.0.0.3", "33334", "33333"}));
     QCOMPARE(app.unitRow(2), (QStringList{"127.0.0.4", "33334", "33333"}));
     // A unit that answers again, here to someone else's discovery, is logged
-    // but not listed twice.
-    UdpPeer("127.0.0.50").sendTo(CHOSEN_UNIT.toStdString(), UNIT_PORT, buildDiscovery());
+    // but not listed twice. Not the unit chosen below: two answers from one
+    // address may be two units there, and "Set Target" would ask first.
+    const QString answersTwice = QStringLiteral("127.0.0.4");
+    UdpPeer("127.0.0.50").sendTo(answersTwice.toStdString(), UNIT_PORT, buildDiscovery());
     QTRY_COMPARE(mainWindow.eventLog->rowCount(), 5);
     QCOMPARE(mainWindow.unitList->rowCount(), 4);
     QCOMPARE(app.logRow(0)[3], QStringLiteral("UNIT-1"));
     QCOMPARE(app.logRow(1)[3], QStringLiteral("UNIT-2"));
     QCOMPARE(app.logRow(2)[3], QStringLiteral("UNIT-3"));
-    QCOMPARE(app.logRow(3).mid(1), (QStringList{CHOSEN_UNIT, "33334", "UNIT-2"}));
+    QCOMPARE(app.logRow(3).mid(1), (QStringList{answersTwice, "33334", "UNIT-3"}));
 
     // Choosing the second unit.
     QTest::mouseClick(mainWindow.unitList->viewport(), Qt::LeftButton, {},

@@ -25,13 +25,14 @@ FleetReader::~FleetReader()
         disconnect(m_answers);
         m_session.setSettingsOpen(false);
         m_session.setOpenSettingsLogged(false);
+        releaseConversation();
     }
 }
 
-void FleetReader::start()
+bool FleetReader::start()
 {
     if (m_running)
-        return;
+        return true;
     const UnitList &list = m_session.unitList();
     const InterfaceSubnets subnets;
     std::vector<FleetUnit> units;
@@ -46,13 +47,15 @@ void FleetReader::start()
         unit.foreignSubnet = !subnets.holds(listed.interfaceIndex, listed.address);
         units.push_back(std::move(unit));
     }
-    start(std::move(units));
+    return start(std::move(units));
 }
 
-void FleetReader::start(std::vector<FleetUnit> units)
+bool FleetReader::start(std::vector<FleetUnit> units)
 {
     if (m_running)
-        return;
+        return true;
+    if (m_session.conversationHeld() && m_session.conversationHolder() != m_holder)
+        return false;
     std::map<unsigned, unsigned> viaByInterface; // looking an interface up reads them all: once each
     m_units = std::move(units);
     m_sendVia.clear();
@@ -70,12 +73,15 @@ void FleetReader::start(std::vector<FleetUnit> units)
             via.first->second = UnitSession::sendingInterface(unit.interfaceIndex);
         m_sendVia.push_back(via.first->second);
     }
+    m_tookConversation = !m_session.conversationHeld();
+    m_session.tryHoldConversation(m_holder);
     m_running = true;
     m_session.setSettingsOpen(true);
     m_session.setOpenSettingsLogged(m_answersLogged);
     m_answers = connect(&m_session, &UnitSession::answerReceived, this, &FleetReader::takeAnswer);
     const std::vector<SettingItem> everyItem(QUERIED_ITEMS.begin(), QUERIED_ITEMS.end());
     startRound(std::vector<std::vector<SettingItem>>(m_units.size(), everyItem));
+    return true;
 }
 
 void FleetReader::startRound(const std::vector<std::vector<SettingItem>> &itemsPerUnit)
@@ -172,12 +178,20 @@ void FleetReader::cancel()
         finish();
 }
 
+void FleetReader::releaseConversation()
+{
+    if (m_tookConversation)
+        m_session.releaseConversation(m_holder);
+    m_tookConversation = false;
+}
+
 void FleetReader::finish()
 {
     m_running = false;
     disconnect(m_answers);
     m_session.setSettingsOpen(false);
     m_session.setOpenSettingsLogged(false);
+    releaseConversation();
     Q_EMIT finished();
 }
 

@@ -38,16 +38,22 @@ public:
     Q_DISABLE_COPY_MOVE(FleetReader)
 
     // Reads every unit of the session's list as it stands now. While it
-    // runs, the session's settings are open: answers come here, and nothing
-    // is listed, nor logged unless setAnswersLogged asked for it. With no unit
-    // listed, finished() follows at once. A start while a reading runs is
-    // ignored.
-    void start();
+    // runs, it holds the session's conversation and the session's settings
+    // are open: answers come here, and nothing is listed, nor logged unless
+    // setAnswersLogged asked for it. With no unit listed, finished() follows
+    // at once. A start while a reading runs is ignored and returns true.
+    // While someone else holds the conversation it returns false: nothing is
+    // sent, and no finished() follows.
+    bool start();
     // Reads these units alone, each at its address through its interface,
     // whether or not the list holds them: a unit read again before its
     // settings, or at the address it was given. What they answered before
-    // is forgotten.
-    void start(std::vector<FleetUnit> units);
+    // is forgotten. Returns as start() does.
+    bool start(std::vector<FleetUnit> units);
+    // Whom the reading holds the conversation for: by default itself; a run
+    // of several readings and writings holds it for its whole length, and
+    // its readings read under its name.
+    void holdConversationFor(const QObject *holder) { m_holder = holder; }
     bool isRunning() const { return m_running; }
     // From the next start on: whether the session logs what arrives while
     // this reads (a window shows it; pellar-ctl keeps no log).
@@ -74,6 +80,7 @@ private:
     void takeAnswer(const ItemAnswer &answer, Ipv4Address sender, unsigned arrivalInterface);
     void endRoundIfDone();
     void endRound();
+    void releaseConversation();
     void finish();
 
     static quint64 keyOf(Ipv4Address address, unsigned interfaceIndex)
@@ -94,6 +101,8 @@ private:
     std::size_t m_retries = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastAnswer;
     bool m_running = false;
+    const QObject *m_holder = this;
+    bool m_tookConversation = false;
     bool m_answersLogged = false;
     QTimer m_sendTimer;
     QTimer m_answerWait;

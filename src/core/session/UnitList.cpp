@@ -26,6 +26,12 @@ bool UnitList::add(const ListedUnit &unit)
     return true;
 }
 
+const ListedUnit *UnitList::find(Ipv4Address address, unsigned interfaceIndex) const
+{
+    const auto row = m_rows.constFind(keyOf(address, interfaceIndex));
+    return row == m_rows.constEnd() ? nullptr : &m_units[*row];
+}
+
 void UnitList::clear()
 {
     m_units.clear();

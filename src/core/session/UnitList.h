@@ -52,12 +52,18 @@ public:
     std::uint64_t overflowCount() const { return m_overflow; }
     bool empty() const { return m_units.empty(); }
     const ListedUnit &at(std::size_t row) const { return m_units.at(row); }
+    // The unit listed for this address and interface; nullptr when none is.
+    const ListedUnit *find(Ipv4Address address, unsigned interfaceIndex) const;
 
 private:
     // Address and interface in one number. Every handled answer looks its
     // sender up here, so the table is Qt's: a power-of-two table, where the
     // standard one divides by a prime at every step of the lookup.
-    static quint64 keyOf(const ListedUnit &unit) { return quint64{unit.address.number()} << 32 | unit.interfaceIndex; }
+    static quint64 keyOf(Ipv4Address address, unsigned interfaceIndex)
+    {
+        return quint64{address.number()} << 32 | interfaceIndex;
+    }
+    static quint64 keyOf(const ListedUnit &unit) { return keyOf(unit.address, unit.interfaceIndex); }
 
     std::size_t m_limit;
     std::vector<ListedUnit> m_units;

@@ -60,6 +60,27 @@ void UnitSession::ensureListening()
     m_listening.setActive(true);
 }
 
+bool UnitSession::tryHoldConversation(const QObject *holder)
+{
+    if (!holder)
+        return false;
+    if (m_conversationHolder)
+        return m_conversationHolder == holder;
+    m_conversationHolder = holder;
+    m_holderDestroyed = connect(holder, &QObject::destroyed, this, [this, holder] { releaseConversation(holder); });
+    Q_EMIT conversationHeldChanged(true);
+    return true;
+}
+
+void UnitSession::releaseConversation(const QObject *holder)
+{
+    if (!m_conversationHolder || m_conversationHolder != holder)
+        return;
+    disconnect(m_holderDestroyed);
+    m_conversationHolder = nullptr;
+    Q_EMIT conversationHeldChanged(false);
+}
+
 void UnitSession::deliverDatagrams()
 {
     // One delivery at a time: a nested event loop inside a handler must not

@@ -111,6 +111,18 @@ public:
     // reading of one unit never was.
     void setOpenSettingsLogged(bool logged) { m_openSettingsLogged = logged; }
 
+    // One conversation with the units at a time. Whoever reads or writes
+    // units while taking answers by events (the settings dialog, a reader of
+    // many units) holds it from its first message to its last answer: two at
+    // once would take each other's answers and send between each other's
+    // messages. Holding it again is a no-op; a release by anyone but the
+    // holder is ignored; a holder that is destroyed lets go.
+    bool tryHoldConversation(const QObject *holder);
+    void releaseConversation(const QObject *holder);
+    bool conversationHeld() const { return m_conversationHolder != nullptr; }
+    // Who holds it, only to be compared; nullptr while nobody does.
+    const QObject *conversationHolder() const { return m_conversationHolder; }
+
     // The receive path for one datagram: drops what is no unit message, then
     // routes it as the state decides now, not as it was when it arrived.
     void handleDatagram(const ReceivedDatagram &datagram);
@@ -129,6 +141,7 @@ Q_SIGNALS:
     void answerReceived(const core::ItemAnswer &answer, core::Ipv4Address sender, unsigned arrivalInterface);
     // One of writeSettings' messages has left.
     void settingMessageSent();
+    void conversationHeldChanged(bool held);
 
 private:
     void deliverDatagrams();
@@ -142,6 +155,8 @@ private:
     std::uint64_t m_otherMessages = 0;
     bool m_settingsOpen = false;
     bool m_openSettingsLogged = false;
+    const QObject *m_conversationHolder = nullptr;
+    QMetaObject::Connection m_holderDestroyed;
     bool m_deliveriesOpen = false;
     bool m_delivering = false;
 };

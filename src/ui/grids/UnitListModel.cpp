@@ -1,10 +1,26 @@
 #include "ui/grids/UnitListModel.h"
 
+#include "core/net/NetworkInterfaces.h"
+#include "core/session/SharedAddress.h"
 #include "core/session/UnitList.h"
+#include "ui/PlainToolTip.h"
 
 #include <algorithm>
 
 namespace ui {
+namespace {
+
+// Made when asked, not when the row was listed: the answers counted since
+// are in it too.
+QVariant sharedAddressTip(const core::ListedUnit &unit)
+{
+    if (unit.answerCount < 2)
+        return {};
+    const std::string interface = unit.interfaceIndex == 0 ? std::string() : core::interfaceName(unit.interfaceIndex);
+    return plainToolTip(core::sharedAddressNote(unit.answerCount, unit.address, interface));
+}
+
+} // namespace
 
 UnitListModel::UnitListModel(const core::UnitList &units, QObject *parent)
     : QAbstractTableModel(parent)
@@ -24,9 +40,13 @@ int UnitListModel::columnCount(const QModelIndex &parent) const
 
 QVariant UnitListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !holdsUnit(index.row()) || std::size_t(index.row()) >= m_units.size())
+    if (!holdsUnit(index.row()) || std::size_t(index.row()) >= m_units.size())
         return {};
     const core::ListedUnit &unit = m_units.at(std::size_t(index.row()));
+    if (role == Qt::ToolTipRole)
+        return sharedAddressTip(unit);
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case ADDRESS: return QString::fromStdString(unit.address.text());
     case SOURCE_PORT: return QString::number(unit.sourcePort);

@@ -1,6 +1,7 @@
 #pragma once
 // The core's unit list as a table: address, source port and local port of
-// each unit, then one empty row, where the list has always ended.
+// each unit, then one empty row, where the list has always ended. A row where
+// several units answered at one address says so in its tooltip.
 
 #include <QAbstractTableModel>
 

@@ -1,14 +1,19 @@
 // The reader of many units against simulated units in the private network:
 // every unit read at once, answers taken from the unit they belong to, a
-// shared address counted, and what did not answer asked once more.
+// shared address counted, and what did not answer asked once more; and the
+// session's conversation, which it holds alone while it reads.
 
+#include "TestDatagrams.h"
 #include "UdpPeer.h"
+#include "UnitPortListener.h"
 #include "UnitSimProcess.h"
 #include "core/fleet/FleetReader.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace core;
 
@@ -53,6 +58,7 @@ private Q_SLOTS:
     void logsAnswersWhenAsked_data();
     void logsAnswersWhenAsked();
     void cancelEndsTheReading();
+    void readsOnlyWhileNobodyElseTalks();
 };
 
 void TestFleetReader::readsEveryUnit_data()
@@ -121,7 +127,7 @@ void TestFleetReader::logsAnswersWhenAsked()
 {
     QFETCH(bool, logged);
     constexpr int UNITS = 2;
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", QString::number(UNITS)}));
     UnitSession session;
     session.openDeliveries();
@@ -149,7 +155,7 @@ void TestFleetReader::logsAnswersWhenAsked()
 
 void TestFleetReader::cancelEndsTheReading()
 {
-    SimProcess sim;
+    UnitSimProcess sim;
     QVERIFY(sim.start({"--units", "3"}));
     UnitSession session;
     session.openDeliveries();
@@ -165,6 +171,43 @@ void TestFleetReader::cancelEndsTheReading()
     QVERIFY(!session.settingsOpen());
     QCOMPARE(reader.units().size(), std::size_t(3));
     reader.cancel();
+}
+
+void TestFleetReader::readsOnlyWhileNobodyElseTalks()
+{
+    UnitPortListener units;
+    UnitSession session;
+    session.handleDatagram(receivedFrom("127.0.0.3", UNIT_PORT, "7B C8 7D 55"));
+    QCOMPARE(session.unitList().size(), std::size_t(1));
+    const QObject dialog;
+    QVERIFY(session.tryHoldConversation(&dialog));
+    QSignalSpy changes(&session, &UnitSession::conversationHeldChanged);
+
+    FleetReader reader(session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    QVERIFY(!reader.start());
+    QVERIFY(!reader.isRunning());
+    QCOMPARE(session.conversationHolder(), &dialog);
+    QVERIFY(!session.settingsOpen());
+    // The queries of a start go out within it; none did.
+    QCOMPARE(units.count(), 0);
+
+    session.releaseConversation(&dialog);
+    QVERIFY(reader.start());
+    QCOMPARE(session.conversationHolder(), &reader);
+    QVERIFY(!session.tryHoldConversation(&dialog));
+    QVERIFY(finished.wait(READING_LIMIT_MS)); // nobody answers: two rounds, then the end
+    QVERIFY(units.count() > 0);
+    QVERIFY(!session.conversationHeld());
+    QCOMPARE(changes.size(), 3); // the dialog's release, the reader's hold and release
+    QCOMPARE(changes.last().front().toBool(), false);
+
+    // A reader that goes away while it reads lets go as well.
+    auto gone = std::make_unique<FleetReader>(session);
+    QVERIFY(gone->start());
+    gone.reset();
+    QVERIFY(!session.conversationHeld());
+    QVERIFY(!session.settingsOpen());
     QCOMPARE(finished.size(), 1);
 }
 

@@ -63,8 +63,12 @@ void TestUnitList::clearedListStartsOver()
     UnitList list;
     QVERIFY(list.add(unit("10.0.0.5", 1)));
     QVERIFY(!list.add(unit("10.0.0.5", 1)));
+    const Ipv4Address address(*parseDotted("10.0.0.5"));
+    QCOMPARE(list.find(address, 0)->answerCount, 2u);
+    QCOMPARE(list.find(address, 1), nullptr);
     list.clear();
     QVERIFY(list.empty());
+    QCOMPARE(list.find(address, 0), nullptr);
     QVERIFY(list.add(unit("10.0.0.5", 2)));
     QCOMPARE(list.at(0).sourcePort, 2);
     QCOMPARE(list.at(0).answerCount, 1u);

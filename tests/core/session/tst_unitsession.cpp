@@ -112,6 +112,8 @@ private Q_SLOTS:
     void openSettingsTakeTheAnswers_data();
     void openSettingsTakeTheAnswers();
     void eachAddressListedOnce();
+    void conversationHasOneHolder();
+    void aDestroyedHolderLetsGo();
     void datagramsDuringASequenceAreHandledAfterIt();
     void nothingIsDeliveredBeforeDeliveriesOpen();
     void deliveriesNeverNest();
@@ -421,6 +423,45 @@ void TestUnitSession::eachAddressListedOnce()
     // Every answer is logged, the repeated one too.
     QCOMPARE(session.eventLog().size(), std::size_t(4));
     QCOMPARE(session.eventLog().at(2).senderPort, 5000);
+}
+
+void TestUnitSession::conversationHasOneHolder()
+{
+    UnitSession &session = *m_session;
+    QSignalSpy changes(&session, &UnitSession::conversationHeldChanged);
+    const QObject first;
+    const QObject second;
+
+    QVERIFY(!session.tryHoldConversation(nullptr));
+    QVERIFY(session.tryHoldConversation(&first));
+    QVERIFY(session.tryHoldConversation(&first)); // again: still its own
+    QVERIFY(!session.tryHoldConversation(&second));
+    session.releaseConversation(&second); // not the holder's: ignored
+    QVERIFY(session.conversationHeld());
+    QCOMPARE(session.conversationHolder(), &first);
+    session.releaseConversation(&first);
+    session.releaseConversation(&first);
+    QVERIFY(!session.conversationHeld());
+    QVERIFY(session.tryHoldConversation(&second));
+    QCOMPARE(session.conversationHolder(), &second);
+
+    QList<bool> told;
+    for (const QList<QVariant> &change : changes)
+        told << change.front().toBool();
+    QCOMPARE(told, (QList<bool>{true, false, true}));
+}
+
+void TestUnitSession::aDestroyedHolderLetsGo()
+{
+    UnitSession &session = *m_session;
+    auto holder = std::make_unique<QObject>();
+    QVERIFY(session.tryHoldConversation(holder.get()));
+    QSignalSpy changes(&session, &UnitSession::conversationHeldChanged);
+    holder.reset();
+    QVERIFY(!session.conversationHeld());
+    QCOMPARE(changes.size(), 1);
+    const QObject next;
+    QVERIFY(session.tryHoldConversation(&next));
 }
 
 void TestUnitSession::datagramsDuringASequenceAreHandledAfterIt()

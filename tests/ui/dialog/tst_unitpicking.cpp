@@ -2,7 +2,9 @@
 // side: real clicks on the main window, a listener in the units' place.
 
 #include "DialogFixture.h"
+#include "core/fleet/FleetReader.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace core;
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void selection_data();
     void selection();
     void setupUnitShowsTheDialogModally();
+    void setupUnitWaitsForAReading();
 
 private:
     std::unique_ptr<DialogFixture> m_fixture;
@@ -137,6 +140,36 @@ void TestUnitPicking::setupUnitShowsTheDialogModally()
     QVERIFY(f.session.listeningEndpoint().isActive());
     QVERIFY(f.mainWindow.setupUnitButton->isEnabled());
     QCOMPARE(f.mainWindow.unitList->rowCount(), 2);
+    QVERIFY(f.app.boxTexts.isEmpty());
+}
+
+void TestUnitPicking::setupUnitWaitsForAReading()
+{
+    DialogFixture &f = *m_fixture;
+    listUnit(f.session, "127.0.0.3", 4000);
+    QTest::mouseClick(f.mainWindow.unitList->viewport(), Qt::LeftButton, {},
+                      f.mainWindow.unitList->cellRect(0, 0).center());
+    QVERIFY(f.mainWindow.setupUnitButton->isEnabled());
+    // Return opens the dialog once the key's handling has ended; a reading
+    // that begins before that keeps it shut.
+    QTest::keyClick(f.mainWindow.unitList, Qt::Key_Return);
+    FleetReader reader(f.session);
+    QSignalSpy finished(&reader, &FleetReader::finished);
+    QVERIFY(reader.start());
+    QCoreApplication::processEvents();
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(!f.mainWindow.setupUnitButton->isEnabled());
+    QTest::keyClick(f.mainWindow.unitList, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.dialog.isVisible());
+    // The reading's answers stay out of the dialog's fields.
+    f.answer("7B 03 7D 41 42 00");
+    QCOMPARE(f.dialog.hostNameEdit->text(), QString());
+    QCOMPARE(f.session.conversationHolder(), &reader);
+
+    QVERIFY(finished.wait());
+    QVERIFY(f.mainWindow.setupUnitButton->isEnabled());
+    QVERIFY(!f.session.conversationHeld());
     QVERIFY(f.app.boxTexts.isEmpty());
 }
 

@@ -4,13 +4,16 @@
 // emptied, and the empty row that always ends them.
 
 #include "core/log/EventLog.h"
+#include "core/session/SharedAddress.h"
 #include "core/session/UnitList.h"
+#include "ui/PlainToolTip.h"
 #include "ui/grids/EventLogModel.h"
 #include "ui/grids/UnitListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void appendedRowsArriveTogether();
     void unitListChanges();
     void headersNameTheColumns();
+    void sharedAddressTipShowsNamesAsWritten_data();
+    void sharedAddressTipShowsNamesAsWritten();
 };
 
 void TestGridModels::logChanges_data()
@@ -173,6 +178,36 @@ void TestGridModels::headersNameTheColumns()
     for (int col = 0; col < logModel.columnCount(); ++col)
         logCaptions << logModel.headerData(col, Qt::Horizontal).toString();
     QCOMPARE(logCaptions, (QStringList{"Time", "Unit IP", "Port", "Message"}));
+}
+
+void TestGridModels::sharedAddressTipShowsNamesAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("interfaceName"); // as the kernel gives it
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain") << QByteArray("eth0") << QStringLiteral("2 units answered at 10.0.0.7 on eth0");
+    QTest::newRow("not known") << QByteArray() << QStringLiteral("2 units answered at 10.0.0.7");
+    // A tooltip takes a known tag as markup: the name would show bold.
+    QTest::newRow("a tag") << QByteArray("<b>x") << QStringLiteral("2 units answered at 10.0.0.7 on <b>x");
+    QTest::newRow("an entity") << QByteArray("a&lt;b") << QStringLiteral("2 units answered at 10.0.0.7 on a&lt;b");
+    QTest::newRow("a terminal escape") << QByteArray("e\x1B[2J")
+                                       << QStringLiteral("2 units answered at 10.0.0.7 on e\\x1b[2J");
+}
+
+void TestGridModels::sharedAddressTipShowsNamesAsWritten()
+{
+    QFETCH(QByteArray, interfaceName);
+    QFETCH(QString, shown);
+    const QString tip = ui::plainToolTip(
+        sharedAddressNote(2, Ipv4Address(Octets{10, 0, 0, 7}),
+                          std::string_view(interfaceName.constData(), std::size_t(interfaceName.size()))));
+    // As a tooltip reads it.
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    QCOMPARE(document.toPlainText(), shown);
 }
 
 QTEST_GUILESS_MAIN(TestGridModels)
