@@ -145,8 +145,9 @@ void apply(const Invocation &invocation, core::PlanApplier &applier, const Apply
     EventWait done;
     QObject::connect(&applier, &core::PlanApplier::finished, [&done] { done.finish(); });
     applier.setSettle(invocation.settle);
-    applier.start();
-    done.run(RUN_LIMIT);
+    // Nothing else in this process talks to the units.
+    if (applier.start())
+        done.run(RUN_LIMIT);
 }
 
 } // namespace

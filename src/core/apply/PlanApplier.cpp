@@ -75,9 +75,20 @@ PlanApplier::PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<Fleet
     });
 }
 
-void PlanApplier::start()
+bool PlanApplier::start()
 {
+    if (!m_session.tryHoldConversation(this))
+        return false;
+    m_reader.holdConversationFor(this);
     QTimer::singleShot(0, this, &PlanApplier::next);
+    return true;
+}
+
+void PlanApplier::end()
+{
+    m_stage = Stage::Idle;
+    m_session.releaseConversation(this);
+    Q_EMIT finished();
 }
 
 void PlanApplier::cancel()
@@ -94,7 +105,7 @@ void PlanApplier::next()
     if (m_next == m_plan.order.size()) {
         m_finalCheck = true;
         if (m_sentRows.empty())
-            Q_EMIT finished();
+            end();
         else
             checkAll();
         return;
@@ -287,11 +298,11 @@ void PlanApplier::takeCheckAll()
     if (stopping) {
         m_stopped = true;
         stopRemaining("not sent: apply stopped when a unit changed unasked");
-        Q_EMIT finished();
+        end();
         return;
     }
     if (m_finalCheck)
-        Q_EMIT finished();
+        end();
     else
         next();
 }

@@ -42,8 +42,10 @@ public:
 
     void setSettle(std::chrono::milliseconds settle) { m_settle = settle; }
     // rowStarted and rowFinished follow for each row of the order, then
-    // finished(); nothing from within start().
-    void start();
+    // finished(); nothing from within start(). The run holds the session's
+    // conversation from here to its end; false, and nothing follows, while
+    // someone else holds it.
+    bool start();
     // Stops before the next unit: rows not yet begun end as not sent.
     void cancel();
 
@@ -85,6 +87,7 @@ private:
     void forget(std::size_t unit);
     void finishRow(RowOutcome outcome, std::string detail = {});
     void stopRemaining(const std::string &why);
+    void end();
 
     PlannedUnit &current() { return m_plan.rows[m_plan.order[m_next - 1]]; }
     const FleetUnit &currentUnit() { return m_inventory[*current().unit]; }
