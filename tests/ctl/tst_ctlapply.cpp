@@ -5,7 +5,7 @@
 // spreadsheet.
 
 #include "CtlRun.h"
-#include "UnitUnitSimProcess.h"
+#include "UnitSimProcess.h"
 
 #include "core/plan/CsvRecords.h"
 #include "core/plan/PlanFileText.h"
