@@ -27,8 +27,11 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -248,27 +251,61 @@ void measureStartups()
     printFigure("startup_vs_text_floor", textFloor > 0 ? program / textFloor : 0, 2);
 }
 
+struct FigureGroup {
+    const char *name;
+    bool (*measure)();
+};
+
+// Each group of figures by the name that picks it on the command line.
+const FigureGroup FIGURE_GROUPS[]{
+    {"log", [] { return measureLog(), true; }},
+    {"drains", measureDrains},
+    {"bursts", measureBursts},
+    {"gaps", [] { return measureLogGaps(), true; }},
+    {"discover", [] { return measureCtlDiscover(), true; }},
+    {"inventory", [] { return measureCtlInventory(), true; }},
+    {"apply", [] { return measureCtlApply(), true; }},
+    {"startup", [] { return measureStartups(), true; }},
+};
+
+bool isFigureGroup(const char *name)
+{
+    for (const FigureGroup &group : FIGURE_GROUPS) {
+        if (std::strcmp(group.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
+// pellar-bench [GROUP...]: the named groups of figures (log, drains, bursts,
+// gaps, discover, inventory, apply, startup), or all of them.
 int main(int argc, char *argv[])
 {
     if (!core::onlyLoopbackInterface()) {
         std::fprintf(stderr, "pellar-bench: a network other than loopback is present; run it in scripts/in-netns\n");
         return 2;
     }
+    std::vector<const char *> chosen(argv + 1, argv + argc);
+    for (const char *name : chosen) {
+        if (!isFigureGroup(name)) {
+            std::fprintf(stderr, "pellar-bench: no figures called \"%s\"\n", name);
+            return 2;
+        }
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The windows store their placement; keep it away from the user's.
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     try {
-        measureLog();
-        bool inOrder = measureDrains();
-        inOrder = measureBursts() && inOrder;
-        measureLogGaps();
-        measureCtlDiscover();
-        measureCtlInventory();
-        measureCtlApply();
-        measureStartups();
+        bool inOrder = true;
+        for (const FigureGroup &group : FIGURE_GROUPS) {
+            const auto named = [&group](const char *name) { return std::strcmp(name, group.name) == 0; };
+            if (chosen.empty() || std::any_of(chosen.begin(), chosen.end(), named))
+                inOrder = group.measure() && inOrder;
+        }
         return inOrder ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "pellar-bench: %s\n", error.what());

@@ -28,7 +28,6 @@ constexpr auto SETTLE = 300ms;
 constexpr auto LOOK_INTERVAL = 50ms;
 constexpr auto END_GRACE = 10s;
 constexpr std::size_t MEMORY_ALLOWANCE = 16 * 1024 * 1024;
-constexpr double MIB = 1024.0 * 1024.0;
 
 QString ctlProgram()
 {

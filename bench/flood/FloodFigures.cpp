@@ -11,7 +11,6 @@ constexpr double CLICK_LIMIT_MS = 200;
 // (about 128 MiB of rows), the datagram queue's storage, the unit list full
 // and the allocator's slack, with room to spare.
 constexpr std::size_t GROWTH_BUDGET = 300 * 1024 * 1024;
-constexpr double MIB = 1024.0 * 1024.0;
 
 void line(const char *name, std::size_t value)
 {

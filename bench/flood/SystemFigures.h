@@ -5,6 +5,9 @@
 
 namespace flood {
 
+// Bytes in a mebibyte: memory figures are printed in these.
+inline constexpr double MIB = 1024.0 * 1024.0;
+
 // VmHWM and VmRSS of /proc/self/status, in bytes.
 std::size_t peakResidentBytes();
 std::size_t residentBytes();

@@ -57,13 +57,15 @@ int main(int argc, char *argv[])
 
     // Decoding every render of the icon took a tenth of the start: it waits
     // until the window has been painted, or a moment for a window that
-    // starts minimized and is not painted.
+    // starts minimized and is not painted. The moment counts from the
+    // event loop's start: counted from here, a start slower than it (a busy
+    // machine) decoded the icon before the window's first paint.
     const auto setIcon = [] {
         if (QGuiApplication::windowIcon().isNull())
             QGuiApplication::setWindowIcon(app::windowIcon());
     };
     ui::afterFirstPaint(*program.mainWindow, setIcon);
-    QTimer::singleShot(LATEST_ICON, &app, setIcon);
+    QTimer::singleShot(0, &app, [&app, setIcon] { QTimer::singleShot(LATEST_ICON, &app, setIcon); });
     ui::reportFirstPaintIfAsked(*program.mainWindow);
     program.mainWindow->show();
     return app.exec();

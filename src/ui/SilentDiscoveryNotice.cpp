@@ -87,7 +87,8 @@ void SilentDiscoveryNotice::placeOverList()
 
 bool SilentDiscoveryNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    // A hidden link is placed when it shows.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && link->isVisible())
         placeOverList();
     return QObject::eventFilter(watched, event);
 }

@@ -8,7 +8,7 @@
 namespace core {
 namespace {
 
-constexpr QChar QUOTE = u'"';
+constexpr QChar FIELD_QUOTE = u'"';
 constexpr std::array<QChar, 3> SEPARATORS{u',', u';', u'\t'};
 
 bool isLineBreak(QChar character)
@@ -51,11 +51,11 @@ CsvRecord CsvRecords::takeRecord()
     while (m_at < m_text.size() && !(isLineBreak(m_text[m_at]) && !quoted)) {
         const QChar character = m_text[m_at];
         if (quoted) {
-            if (character == QUOTE) {
+            if (character == FIELD_QUOTE) {
                 ++m_at;
                 // A doubled quote is one quote; a single one closes the cell.
-                if (m_at < m_text.size() && m_text[m_at] == QUOTE) {
-                    cell += QUOTE;
+                if (m_at < m_text.size() && m_text[m_at] == FIELD_QUOTE) {
+                    cell += FIELD_QUOTE;
                     ++m_at;
                 } else {
                     quoted = false;
@@ -72,7 +72,7 @@ CsvRecord CsvRecords::takeRecord()
         if (character == m_separator) {
             endCell();
             ++m_at;
-        } else if (character == QUOTE && cell.isEmpty()) {
+        } else if (character == FIELD_QUOTE && cell.isEmpty()) {
             quoted = true;
             quoteOpenedOn = m_line;
             ++m_at;
@@ -108,7 +108,7 @@ QChar csvSeparatorOf(const QString &text)
     bool quoted = false;
     bool started = false; // blank lines before the header do not count
     for (const QChar character : text) {
-        if (character == QUOTE) {
+        if (character == FIELD_QUOTE) {
             quoted = !quoted;
         } else if (!quoted && isLineBreak(character)) {
             if (started)

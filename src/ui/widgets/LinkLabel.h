@@ -14,11 +14,23 @@ class LinkLabel final : public QLabel
 public:
     LinkLabel(const QString &text, QWidget *parent);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void activated();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The rich text goes in when the label is first measured or shown:
+    // laying out its document took a twentieth of the program's start, for a
+    // link that shows only after a discovery nobody answered.
+    void takeText() const;
+
+    const QString m_text;
 };
 
 } // namespace ui
