@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t ENDPOINT_WIDTH = 21; // 255.255.255.255:65535
 constexpr std::size_t INTERFACE_WIDTH = 8;
 constexpr std::size_t CODE_WIDTH = 10; // NTP SERVER
-constexpr const char *COLUMN_GAP = "  ";
+constexpr const char *WATCH_COLUMN_GAP = "  ";
 constexpr int MS_PER_SECOND = 1000;
 constexpr int SECONDS_PER_MINUTE = 60;
 constexpr int MINUTES_PER_HOUR = 60;
@@ -137,23 +137,23 @@ void WatchLines::appendPeopleLine(std::string &out, const core::ReceivedDatagram
 {
     const core::ReceiveBuffer buffer(datagram.bytes);
     appendTime(out, datagram.arrivalTime);
-    out += COLUMN_GAP;
+    out += WATCH_COLUMN_GAP;
     const std::size_t endpointStart = out.size();
     appendDotted(out, datagram.senderAddress);
     out += ':';
     appendNumber(out, datagram.senderPort);
     padTo(out, endpointStart, ENDPOINT_WIDTH);
-    out += COLUMN_GAP;
+    out += WATCH_COLUMN_GAP;
     const std::size_t interfaceStart = out.size();
     out += interfaceText(datagram.arrivalInterface);
     padTo(out, interfaceStart, INTERFACE_WIDTH);
-    out += COLUMN_GAP;
+    out += WATCH_COLUMN_GAP;
     const std::size_t codeStart = out.size();
     out += m_codeNames[buffer.code()];
     const Decoded decoded = decode(buffer);
     if (decoded.isDiscovery || decoded.item) {
         padTo(out, codeStart, CODE_WIDTH);
-        out += COLUMN_GAP;
+        out += WATCH_COLUMN_GAP;
         if (decoded.isDiscovery) {
             out += '"';
             core::appendTerminalLatin1(out, decoded.unitName);
