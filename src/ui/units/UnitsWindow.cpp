@@ -351,8 +351,10 @@ void UnitsWindow::endApplying()
     QStringList lines{QStringLiteral("Applied to %1 of %2 units.").arg(applied).arg(plan.order.size())};
     for (const core::CollateralFinding &finding : m_applier->collateral()) {
         const core::FleetUnit &unit = m_applier->inventory()[finding.unit];
+        const auto mac = unit.mac();
         QString line = QStringLiteral("Changed unasked: %1 at %2: %3")
-                           .arg(macText(*unit.mac()), QString::fromStdString(unit.address.text()),
+                           .arg(mac ? macText(*mac) : QStringLiteral("a unit"),
+                                QString::fromStdString(unit.address.text()),
                                 QString::fromStdString(core::terminalUtf8(finding.change)));
         if (finding.cause)
             line += QStringLiteral("; likely the settings sent to %1")
@@ -362,8 +364,8 @@ void UnitsWindow::endApplying()
         const bool planned = std::any_of(plan.rows.begin(), plan.rows.end(), [&finding](const core::PlannedUnit &row) {
             return row.unit == finding.unit;
         });
-        if (!planned)
-            model->showResult(*unit.mac(), {core::RowOutcome::Collateral, finding.change});
+        if (!planned && mac)
+            model->showResult(*mac, {core::RowOutcome::Collateral, finding.change});
     }
     if (m_applier->stoppedByCollateral())
         lines << QStringLiteral("The run stopped: settings sent to one unit reached another.");

@@ -53,7 +53,10 @@ QString simMac(int unit)
 }
 
 struct UnitsFixture {
-    UnitsFixture() { started = sim.start({"--units", QString::number(UNITS)}); }
+    explicit UnitsFixture(const QStringList &simArguments = {})
+    {
+        started = sim.start(QStringList{"--units", QString::number(UNITS)} + simArguments);
+    }
     ~UnitsFixture()
     {
         ui::setSavePathAsker({});
@@ -138,6 +141,7 @@ private Q_SLOTS:
     void appliesEditsAfterPreview();
     void cancelStopsBetweenUnits();
     void refusedRowIsNotSent();
+    void showsUnitsChangedUnasked();
 };
 
 void TestUnitsWindow::readsEveryUnitWhenOpened()
@@ -401,6 +405,29 @@ void TestUnitsWindow::refusedRowIsNotSent()
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying() && !f.window->isReading(), READING_LIMIT_MS);
     QVERIFY(f.cell(1, Model::IP).data(Model::EditedRole).toBool());
     QCOMPARE(f.settingMessagesUntilStopped(), SETTING_MESSAGES);
+}
+
+void TestUnitsWindow::showsUnitsChangedUnasked()
+{
+    // Every unit the reading asked takes every setting broadcast.
+    UnitsFixture f({"--broadcast-settings", "every"});
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    QVERIFY(f.edit(1, Model::HOST_NAME, "cam-1"));
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    preview->applyButton->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying(), APPLY_LIMIT_MS);
+    QCOMPARE(f.result(1), QStringLiteral("applied"));
+    const QString notice = f.window->noticeLabel->text();
+    for (int unit = 2; unit <= UNITS; ++unit) {
+        QCOMPARE(f.result(unit), QStringLiteral("collateral"));
+        QVERIFY2(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString().contains("\"cam-1\""),
+                 qPrintable(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString()));
+        QVERIFY2(notice.contains("Changed unasked: " + simMac(unit)), qPrintable(notice));
+    }
+    QVERIFY2(notice.contains("likely the settings sent to " + simMac(1)), qPrintable(notice));
 }
 
 QTEST_MAIN(TestUnitsWindow)
