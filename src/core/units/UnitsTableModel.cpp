@@ -4,6 +4,7 @@
 #include "core/fleet/InventoryRows.h"
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/SettingItemNames.h"
+#include "core/text/TerminalText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -75,6 +76,7 @@ QVariant UnitsTableModel::headerData(int section, Qt::Orientation orientation, i
     case INTERFACE: return QStringLiteral("Interface");
     case NAME: return QStringLiteral("Name");
     case STATUS: return QStringLiteral("Status");
+    case RESULT: return QStringLiteral("Result");
     default: return {};
     }
 }
@@ -156,8 +158,21 @@ QVariant UnitsTableModel::displayText(const Row &row, int column) const
             status += QStringLiteral(", ") + markWord(row.mark);
         return status;
     }
+    case RESULT: {
+        const RowResult *result = resultOf(row);
+        return result ? QString::fromLatin1(outcomeName(result->outcome)) : QString();
+    }
     default: return {};
     }
+}
+
+const RowResult *UnitsTableModel::resultOf(const Row &row) const
+{
+    const auto mac = row.unit.mac();
+    if (!mac)
+        return nullptr;
+    const auto found = m_results.find(*mac);
+    return found == m_results.end() ? nullptr : &found->second;
 }
 
 QVariant UnitsTableModel::sortValue(const Row &row, int column) const
@@ -184,6 +199,12 @@ QVariant UnitsTableModel::toolTip(const Row &row, int column) const
 {
     if (column == STATUS)
         return unitNoteText(row.unit, row.mark, row.former);
+    if (column == RESULT) {
+        // The detail quotes what units answered: their control characters
+        // show as escapes.
+        const RowResult *result = resultOf(row);
+        return result ? QString::fromStdString(terminalUtf8(result->text())) : QString();
+    }
     const auto item = itemOf(column);
     if (!item || !editOf(row, *item))
         return {};
@@ -378,6 +399,21 @@ void UnitsTableModel::revertEdits()
     m_edits.clear();
     emitAllChanged();
     Q_EMIT editsChanged();
+}
+
+void UnitsTableModel::showResult(const MacAddress &mac, const RowResult &result)
+{
+    m_results.insert_or_assign(mac, result);
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].unit.mac() == mac)
+            Q_EMIT dataChanged(index(int(i), RESULT), index(int(i), RESULT));
+}
+
+void UnitsTableModel::clearResults()
+{
+    m_results.clear();
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, RESULT), index(int(m_rows.size()) - 1, RESULT));
 }
 
 void UnitsTableModel::emitAllChanged()

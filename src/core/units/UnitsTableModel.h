@@ -1,14 +1,16 @@
 #pragma once
 // Every unit of a reading of many units as a table, one row each, in the
 // inventory's columns: what each answered, its status, how it compares with
-// the previous reading of the session, and the settings a person has edited
-// but not applied yet. Units of the previous reading that did not answer this
+// the previous reading of the session, the settings a person has edited but
+// not applied yet, and what became of them when they were last applied. Units of the previous reading that did not answer this
 // one stay, marked gone, until the next reading.
 //
 // Answers stream in while a reading runs; their rows change once per pass of
-// the event loop, however many answered in it. Edits are kept by MAC: a unit
-// without one cannot be edited, and a new reading keeps what was edited.
+// the event loop, however many answered in it. Edits and results are kept by
+// MAC: a unit without one cannot be edited, and a new reading keeps what was
+// edited and what an apply run left.
 
+#include "core/apply/RowResult.h"
 #include "core/fleet/FleetUnit.h"
 #include "core/plan/PlanReading.h"
 #include "core/units/SettingEdits.h"
@@ -41,6 +43,7 @@ public:
         GATEWAY,
         NTP_SERVER,
         STATUS,
+        RESULT, // of the last apply run; its detail in the tooltip
         COLUMN_COUNT
     };
     enum Role {
@@ -92,6 +95,10 @@ public:
     std::vector<MacAddress> takePlan(const std::vector<PlanRow> &rows);
     void revertEdits();
 
+    // What became of the unit's settings when they were last applied.
+    void showResult(const MacAddress &mac, const RowResult &result);
+    void clearResults();
+
 Q_SIGNALS:
     void editsChanged();
 
@@ -110,6 +117,7 @@ private:
     QVariant displayText(const Row &row, int column) const;
     QVariant sortValue(const Row &row, int column) const;
     QVariant toolTip(const Row &row, int column) const;
+    const RowResult *resultOf(const Row &row) const;
     void markAgainstPrevious(Row &row) const;
     // An edit set, or taken back when value equals the unit's answer.
     void edit(const Row &row, SettingItem item, std::optional<SettingValue> value);
@@ -123,6 +131,7 @@ private:
     bool m_hasPrevious = false; // the rows are compared with a previous reading
     bool m_finishedOnce = false;
     std::map<MacAddress, PlanRow> m_edits;
+    std::map<MacAddress, RowResult> m_results;
     std::size_t m_complete = 0;
     // Rows updated since their change was last signalled.
     std::size_t m_firstUpdated = 0;

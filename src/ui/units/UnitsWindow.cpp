@@ -1,11 +1,15 @@
 #include "ui/units/UnitsWindow.h"
 
+#include "core/apply/ApplyPlanning.h"
+#include "core/apply/PlanApplier.h"
 #include "core/fleet/InventoryCsv.h"
 #include "core/plan/PlanReading.h"
+#include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/ErrorBox.h"
 #include "ui/OpenPathPrompt.h"
+#include "ui/units/ApplyPreviewDialog.h"
 #include "ui/SavePathPrompt.h"
 #include "ui/units/UnitsCellDelegate.h"
 
@@ -35,6 +39,8 @@ const QString SUGGESTED_EXPORT_NAME = QStringLiteral("units.csv");
 constexpr QSize INITIAL_SIZE{1180, 420};
 // Above and below a row's text: a table of many units shows many rows.
 constexpr int ROW_PADDING = 6;
+constexpr QAbstractItemView::EditTriggers EDIT_TRIGGERS
+    = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -132,8 +138,7 @@ void UnitsWindow::createControls()
     table->setSortingEnabled(true);
     table->sortByColumn(Model::MAC, Qt::AscendingOrder);
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
+    table->setEditTriggers(EDIT_TRIGGERS);
     // Tab leaves the table, as it leaves the main window's grids.
     table->setTabKeyNavigation(false);
     table->verticalHeader()->hide();
@@ -146,6 +151,8 @@ void UnitsWindow::createControls()
     importButton->setToolTip(QStringLiteral("Take a plan file's settings (an inventory CSV, edited) as edits, "
                                             "matched by MAC"));
     exportButton = makeButton(this, "exportButton", QStringLiteral("&Export CSV..."));
+    applyButton = makeButton(this, "applyButton", QStringLiteral("&Apply changes..."));
+    applyButton->setToolTip(QStringLiteral("Show what the edits would change on each unit, then send them"));
     exportButton->setToolTip(QStringLiteral("Save the settings as read, without the edits, in the format of "
                                             "pellar-ctl inventory --csv"));
     noticeLabel = new QLabel(this);
@@ -165,6 +172,7 @@ void UnitsWindow::createControls()
     bottom->addWidget(importButton);
     bottom->addWidget(exportButton);
     bottom->addStretch(1);
+    bottom->addWidget(applyButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(table, 1);
@@ -177,20 +185,25 @@ void UnitsWindow::createControls()
     setTabOrder(table, revertButton);
     setTabOrder(revertButton, importButton);
     setTabOrder(importButton, exportButton);
+    setTabOrder(exportButton, applyButton);
 
     connect(readAllButton, &QPushButton::clicked, this, [this] { runHandler([this] { readAll(); }); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { runHandler([this] { cancelReading(); }); });
     connect(revertButton, &QPushButton::clicked, this, [this] { runHandler([this] { revertEdits(); }); });
     connect(importButton, &QPushButton::clicked, this, [this] { runHandler([this] { importPlan(); }); });
     connect(exportButton, &QPushButton::clicked, this, [this] { runHandler([this] { exportCsv(); }); });
+    connect(applyButton, &QPushButton::clicked, this, [this] { runHandler([this] { previewApplication(); }); });
     connect(filterEdit, &QLineEdit::textChanged, proxy, &QSortFilterProxyModel::setFilterFixedString);
-    connect(model, &Model::editsChanged, this, &UnitsWindow::showEditState);
-    showEditState();
+    connect(model, &Model::editsChanged, this, &UnitsWindow::enableControls);
+    // Whoever else talks to the units (the settings dialog) keeps an apply
+    // run from starting.
+    connect(&m_session, &core::UnitSession::conversationHeldChanged, this, &UnitsWindow::enableControls);
+    enableControls();
 }
 
 void UnitsWindow::readAll()
 {
-    if (!m_reading)
+    if (!m_reading && !m_applying)
         startReading();
 }
 
@@ -200,8 +213,7 @@ void UnitsWindow::startReading()
     m_reading = true;
     // Rows would jump under the reader's eyes with every answer.
     proxy->setDynamicSortFilter(false);
-    readAllButton->setEnabled(false);
-    cancelButton->setEnabled(true);
+    enableControls();
     progressBar->setRange(0, 0);
     progressBar->setFormat(QStringLiteral("Discovering..."));
     m_discoveryWait.start();
@@ -226,7 +238,10 @@ void UnitsWindow::showProgress()
 
 void UnitsWindow::cancelReading()
 {
-    if (m_discoveryWait.isActive()) {
+    if (m_applying) {
+        m_applier->cancel();
+        cancelButton->setEnabled(false);
+    } else if (m_discoveryWait.isActive()) {
         m_discoveryWait.stop();
         endReading();
     } else {
@@ -246,8 +261,6 @@ void UnitsWindow::endReading()
     m_unitsAsked = false;
     proxy->setDynamicSortFilter(true);
     proxy->invalidate();
-    readAllButton->setEnabled(true);
-    cancelButton->setEnabled(false);
     const int units = int(model->readCount());
     progressBar->setRange(0, std::max(units, 1));
     progressBar->setValue(int(model->completeCount()));
@@ -258,7 +271,7 @@ void UnitsWindow::endReading()
         table->resizeColumnsToContents();
         m_columnsFitted = true;
     }
-    showEditState();
+    enableControls();
     Q_EMIT readingFinished();
 }
 
@@ -267,10 +280,108 @@ void UnitsWindow::revertEdits()
     model->revertEdits();
 }
 
-void UnitsWindow::showEditState()
+void UnitsWindow::enableControls()
 {
-    revertButton->setEnabled(model->hasEdits());
+    const bool busy = m_reading || m_applying;
+    readAllButton->setEnabled(!busy);
+    cancelButton->setEnabled(busy);
+    revertButton->setEnabled(model->hasEdits() && !m_applying);
+    importButton->setEnabled(!m_applying);
     exportButton->setEnabled(model->readCount() > 0);
+    applyButton->setEnabled(model->hasEdits() && !busy && !m_session.conversationHeld());
+    table->setEditTriggers(m_applying ? QAbstractItemView::NoEditTriggers : EDIT_TRIGGERS);
+}
+
+void UnitsWindow::previewApplication()
+{
+    if (!applyButton->isEnabled() || previewDialog)
+        return;
+    const std::vector<core::PlanRow> rows = model->editedSettings();
+    m_planMacs.clear();
+    for (const core::PlanRow &row : rows)
+        m_planMacs.push_back(row.mac);
+    std::vector<core::FleetUnit> inventory = model->readUnits();
+    m_applier = std::make_unique<core::PlanApplier>(m_session, core::planApplication(rows, inventory),
+                                                    std::move(inventory));
+    connect(m_applier.get(), &core::PlanApplier::rowFinished, this, &UnitsWindow::showRowResult);
+    connect(m_applier.get(), &core::PlanApplier::finished, this, [this] { runHandler([this] { endApplying(); }); });
+    previewDialog = new ApplyPreviewDialog(m_applier->plan(), rows, m_applier->inventory(), this);
+    previewDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(previewDialog, &QDialog::accepted, this, [this] { runHandler([this] { startApplying(); }); });
+    previewDialog->open();
+}
+
+void UnitsWindow::startApplying()
+{
+    // The edits, or who talks to the units, may have changed while the
+    // preview was open.
+    if (m_reading || !m_applier->start()) {
+        noticeLabel->setText(QStringLiteral("Something else is talking to the units; nothing was sent."));
+        return;
+    }
+    m_applying = true;
+    model->clearResults();
+    const core::ApplyPlan &plan = m_applier->plan();
+    for (std::size_t row = 0; row < plan.rows.size(); ++row)
+        showRowResult(row);
+    progressBar->setRange(0, std::max(int(plan.order.size()), 1));
+    progressBar->setValue(0);
+    progressBar->setFormat(QStringLiteral("%v of %m applied"));
+    noticeLabel->setText(QStringLiteral("Applying the edits to %1 units...").arg(plan.order.size()));
+    enableControls();
+}
+
+void UnitsWindow::showRowResult(std::size_t row)
+{
+    const core::ApplyPlan &plan = m_applier->plan();
+    const core::PlannedUnit &planned = plan.rows[row];
+    model->showResult(m_planMacs[planned.planRow], planned.result);
+    const auto ended = std::count_if(plan.order.begin(), plan.order.end(),
+                                     [&plan](std::size_t sent) { return !plan.rows[sent].toApply(); });
+    progressBar->setValue(int(ended));
+}
+
+void UnitsWindow::endApplying()
+{
+    m_applying = false;
+    const core::ApplyPlan &plan = m_applier->plan();
+    const auto applied = std::count_if(plan.rows.begin(), plan.rows.end(), [](const core::PlannedUnit &planned) {
+        return planned.result.outcome == core::RowOutcome::Applied;
+    });
+    QStringList lines{QStringLiteral("Applied to %1 of %2 units.").arg(applied).arg(plan.order.size())};
+    for (const core::CollateralFinding &finding : m_applier->collateral()) {
+        const core::FleetUnit &unit = m_applier->inventory()[finding.unit];
+        const auto mac = unit.mac();
+        QString line = QStringLiteral("Changed unasked: %1 at %2: %3")
+                           .arg(mac ? macText(*mac) : QStringLiteral("a unit"),
+                                QString::fromStdString(unit.address.text()),
+                                QString::fromStdString(core::terminalUtf8(finding.change)));
+        if (finding.cause)
+            line += QStringLiteral("; likely the settings sent to %1")
+                        .arg(macText(*m_applier->inventory()[*plan.rows[*finding.cause].unit].mac()));
+        lines << line;
+        // A unit outside the plan has no row of it that says so.
+        const bool planned = std::any_of(plan.rows.begin(), plan.rows.end(), [&finding](const core::PlannedUnit &row) {
+            return row.unit == finding.unit;
+        });
+        if (!planned && mac)
+            model->showResult(*mac, {core::RowOutcome::Collateral, finding.change});
+    }
+    if (m_applier->stoppedByCollateral())
+        lines << QStringLiteral("The run stopped: settings sent to one unit reached another.");
+    noticeLabel->setText(lines.join(u'\n'));
+    enableControls();
+    Q_EMIT applyingFinished();
+    // The units read again show what they hold now; an edit they took is
+    // then their value and no edit any more, one they did not take stays.
+    const bool anySent = std::any_of(plan.rows.begin(), plan.rows.end(), [](const core::PlannedUnit &planned) {
+        using core::RowOutcome;
+        const RowOutcome outcome = planned.result.outcome;
+        return outcome == RowOutcome::Applied || outcome == RowOutcome::Differs || outcome == RowOutcome::Collateral
+               || outcome == RowOutcome::SentNotVerified;
+    });
+    if (anySent)
+        readAll();
 }
 
 void UnitsWindow::exportCsv()
@@ -290,6 +401,8 @@ void UnitsWindow::exportCsv()
 
 void UnitsWindow::importPlan()
 {
+    if (m_applying)
+        return;
     const QString path = askOpenPath(this, QStringLiteral("Import plan"), CSV_FILTER);
     if (path.isEmpty())
         return;

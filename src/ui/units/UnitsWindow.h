@@ -1,18 +1,23 @@
 #pragma once
 // The units window: every unit's settings side by side, read at once, sorted,
 // filtered and edited in place; the reading exported as an inventory file,
-// a plan file taken in as edits. Non-modal; the main window owns it and keeps
+// a plan file taken in as edits; the edits applied after a preview, each
+// unit's result in the table. Non-modal; the main window owns it and keeps
 // it, hidden, for the session, so its placement and column widths stay until
 // the program ends (nothing of it is stored).
 
 #include "core/fleet/FleetReader.h"
+#include "core/message/UnitMessage.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -22,11 +27,14 @@ class QSortFilterProxyModel;
 class QTableView;
 
 namespace core {
+class PlanApplier;
 class UnitSession;
 class UnitsTableModel;
 } // namespace core
 
 namespace ui {
+
+class ApplyPreviewDialog;
 
 class UnitsWindow final : public QWidget
 {
@@ -48,9 +56,14 @@ public:
     // "Read all": a discovery through every interface, then every unit that
     // answered it read at once. Ignored while a reading runs.
     void readAll();
-    // "Cancel": what has answered so far stays.
+    // "Cancel": what has answered so far stays. While applying, the run
+    // stops before the next unit.
     void cancelReading();
     bool isReading() const { return m_reading; }
+    // "Apply changes...": the edits planned against the last reading and
+    // shown in previewDialog; its "Apply" starts sending them.
+    void previewApplication();
+    bool isApplying() const { return m_applying; }
     // "Revert": every edit not applied is taken back.
     void revertEdits();
     // "Export CSV...": the last reading as pellar-ctl inventory --csv writes it.
@@ -68,10 +81,14 @@ public:
     QPushButton *revertButton = nullptr;
     QPushButton *importButton = nullptr;
     QPushButton *exportButton = nullptr;
+    QPushButton *applyButton = nullptr;
     QLabel *noticeLabel = nullptr;
+    // While the preview is open.
+    QPointer<ApplyPreviewDialog> previewDialog;
 
 Q_SIGNALS:
     void readingFinished();
+    void applyingFinished();
 
 private:
     void createControls();
@@ -81,7 +98,10 @@ private:
     void endReading();
     void readDiscoveredUnits();
     void showProgress();
-    void showEditState();
+    void enableControls();
+    void startApplying();
+    void showRowResult(std::size_t row);
+    void endApplying();
 
     core::UnitSession &m_session;
     std::function<void()> m_discover;
@@ -90,6 +110,10 @@ private:
     bool m_reading = false;
     bool m_unitsAsked = false; // past the discovery's wait
     bool m_columnsFitted = false;
+    // The last run, kept past its end: its plan is what the results show.
+    std::unique_ptr<core::PlanApplier> m_applier;
+    std::vector<core::MacAddress> m_planMacs; // by the plan's row
+    bool m_applying = false;
 };
 
 } // namespace ui

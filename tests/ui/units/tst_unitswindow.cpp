@@ -1,7 +1,7 @@
 // The units window against five simulated units in the private network,
 // offscreen: opened from the keyboard, every unit read at once while the
-// main window lists and logs them, cells edited in place, a plan imported and
-// an export that reads back as no change.
+// main window lists and logs them, cells edited in place, a plan imported, an
+// export that reads back as no change, and edits previewed and applied.
 
 #include "AppFixture.h"
 #include "UnitSimProcess.h"
@@ -10,6 +10,7 @@
 #include "ui/SavePathPrompt.h"
 #include "ui/UnitListMenu.h"
 #include "ui/grids/UnitListModel.h"
+#include "ui/units/ApplyPreviewDialog.h"
 #include "ui/units/UnitsWindow.h"
 #include "ui/widgets/IpAddressEdit.h"
 
@@ -20,12 +21,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 using Model = core::UnitsTableModel;
@@ -36,6 +40,11 @@ constexpr int UNITS = 5;
 constexpr int READING_LIMIT_MS = 15000;
 // The reading's own answers: eight per unit, beside the discovery's one.
 constexpr int LOGGED_PER_UNIT = 9;
+// Each unit is read before and after its settings.
+constexpr int APPLY_LIMIT_MS = 30000;
+constexpr int SETTING_MESSAGES = 7;
+// The setting messages' codes, as the simulator's log shows them.
+const QSet<QString> SETTING_CODES{"01", "02", "03", "0A", "0B", "0C", "0E"};
 
 // Unit k of the simulator (from 1) answers from 127.0.0.(k+1), named unitk.
 QString simMac(int unit)
@@ -44,7 +53,10 @@ QString simMac(int unit)
 }
 
 struct UnitsFixture {
-    UnitsFixture() { started = sim.start({"--units", QString::number(UNITS)}); }
+    explicit UnitsFixture(const QStringList &simArguments = {})
+    {
+        started = sim.start(QStringList{"--units", QString::number(UNITS)} + simArguments);
+    }
     ~UnitsFixture()
     {
         ui::setSavePathAsker({});
@@ -78,6 +90,30 @@ struct UnitsFixture {
         return path;
     }
 
+    bool edit(int unit, int column, const QString &value) const
+    {
+        return window->proxy->setData(cell(unit, column), value);
+    }
+
+    QString result(int unit) const { return cell(unit, Model::RESULT).data().toString(); }
+
+    // "Apply changes...": the preview it opens.
+    ui::ApplyPreviewDialog *preview() const
+    {
+        window->applyButton->click();
+        return window->previewDialog.data();
+    }
+
+    // The simulator's log is taken in as it ends.
+    int settingMessagesUntilStopped()
+    {
+        sim.stop();
+        const QList<Received> received = sim.received();
+        return int(std::count_if(received.begin(), received.end(), [](const Received &datagram) {
+            return SETTING_CODES.contains(datagram.hex.section(u' ', 1, 1));
+        }));
+    }
+
     void importFrom(const QString &path)
     {
         ui::setOpenPathAsker([path](QWidget *, const QString &, const QString &) { return path; });
@@ -102,6 +138,10 @@ private Q_SLOTS:
     void editsCellsInPlace();
     void importsPlanIntoEdits();
     void exportReadsBackAsNoChange();
+    void appliesEditsAfterPreview();
+    void cancelStopsBetweenUnits();
+    void refusedRowIsNotSent();
+    void showsUnitsChangedUnasked();
 };
 
 void TestUnitsWindow::readsEveryUnitWhenOpened()
@@ -247,6 +287,147 @@ void TestUnitsWindow::exportReadsBackAsNoChange()
     f.importFrom(path);
     QVERIFY2(!f.window->model->hasEdits(), qPrintable(f.window->noticeLabel->text()));
     QVERIFY(f.window->noticeLabel->text().contains("5 rows"));
+}
+
+void TestUnitsWindow::appliesEditsAfterPreview()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    QVERIFY(!f.window->applyButton->isEnabled());
+    QVERIFY(f.edit(1, Model::HOST_NAME, "cam-1"));
+    QVERIFY(f.edit(2, Model::HOST_NAME, "cam-2"));
+    QVERIFY(f.window->applyButton->isEnabled());
+
+    // While the settings dialog, or anyone else, talks to the units.
+    QObject other;
+    QVERIFY(f.app.session->tryHoldConversation(&other));
+    QVERIFY(!f.window->applyButton->isEnabled());
+    f.app.session->releaseConversation(&other);
+    QVERIFY(f.window->applyButton->isEnabled());
+
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->unitsTree->topLevelItemCount(), 2);
+    for (int unit = 1; unit <= 2; ++unit) {
+        const QTreeWidgetItem &item = *preview->unitsTree->topLevelItem(unit - 1);
+        QCOMPARE(item.text(ui::ApplyPreviewDialog::ORDER), QString::number(unit));
+        QCOMPARE(item.text(ui::ApplyPreviewDialog::MAC), simMac(unit));
+        QCOMPARE(item.text(ui::ApplyPreviewDialog::ADDRESS), QStringLiteral("127.0.0.%1").arg(unit + 1));
+        QCOMPARE(item.text(ui::ApplyPreviewDialog::CHANGES),
+                 QStringLiteral("hostname \"unit%1\" -> \"cam-%1\"").arg(unit));
+    }
+    QVERIFY(preview->applyButton->isEnabled());
+
+    preview->applyButton->click();
+    QVERIFY(f.window->isApplying());
+    for (const QPushButton *button : {f.window->readAllButton, f.window->importButton, f.window->revertButton,
+                                      f.window->applyButton})
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(f.window->cancelButton->isEnabled());
+    QCOMPARE(f.window->table->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.result(2), QStringLiteral("applied"), APPLY_LIMIT_MS);
+    QCOMPARE(f.result(1), QStringLiteral("applied"));
+    QVERIFY(f.result(3).isEmpty());
+    // At its end every unit is read once more for any that changed unasked.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying(), APPLY_LIMIT_MS);
+    QVERIFY2(f.window->noticeLabel->text().startsWith("Applied to 2 of 2 units."),
+             qPrintable(f.window->noticeLabel->text()));
+
+    // Read again, the units hold the edits: they are no edits any more.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isReading() && !f.window->model->hasEdits(), READING_LIMIT_MS);
+    QCOMPARE(f.cell(1, Model::HOST_NAME).data().toString(), QStringLiteral("cam-1"));
+    QVERIFY(!f.cell(1, Model::HOST_NAME).data(Model::EditedRole).toBool());
+    QCOMPARE(f.result(1), QStringLiteral("applied"));
+    QVERIFY(f.window->readAllButton->isEnabled());
+    QVERIFY(f.window->table->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QCOMPARE(f.settingMessagesUntilStopped(), 2 * SETTING_MESSAGES);
+    QVERIFY(f.app.boxTexts.isEmpty());
+}
+
+void TestUnitsWindow::cancelStopsBetweenUnits()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    for (int unit = 1; unit <= 3; ++unit)
+        QVERIFY(f.edit(unit, Model::HOST_NAME, QStringLiteral("cam-%1").arg(unit)));
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    preview->applyButton->click();
+    // "Cancel" as the first unit's result shows.
+    QObject::connect(f.window->model, &QAbstractItemModel::dataChanged, f.window, [&f] {
+        for (int unit = 1; unit <= 3; ++unit)
+            if (f.result(unit) == QLatin1String("applied") && f.window->cancelButton->isEnabled())
+                f.window->cancelButton->click();
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying(), APPLY_LIMIT_MS);
+    QStringList results;
+    for (int unit = 1; unit <= 3; ++unit)
+        results << f.result(unit);
+    results.sort();
+    QCOMPARE(results, QStringList({"applied", "not-sent", "not-sent"}));
+    // The edits not sent stay.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isReading(), READING_LIMIT_MS);
+    QCOMPARE(f.window->model->editedSettings().size(), std::size_t(2));
+    QCOMPARE(f.settingMessagesUntilStopped(), SETTING_MESSAGES);
+}
+
+void TestUnitsWindow::refusedRowIsNotSent()
+{
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    // Unit 2 holds the address and keeps it.
+    QVERIFY(f.edit(1, Model::IP, "127.0.0.3"));
+    QVERIFY(f.edit(3, Model::HOST_NAME, "cam-3"));
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    QCOMPARE(preview->unitsTree->topLevelItemCount(), 2);
+    const QTreeWidgetItem &sent = *preview->unitsTree->topLevelItem(0);
+    QCOMPARE(sent.text(ui::ApplyPreviewDialog::MAC), simMac(3));
+    QCOMPARE(sent.text(ui::ApplyPreviewDialog::ORDER), QStringLiteral("1"));
+    const QTreeWidgetItem &refused = *preview->unitsTree->topLevelItem(1);
+    QCOMPARE(refused.text(ui::ApplyPreviewDialog::MAC), simMac(1));
+    QVERIFY(refused.text(ui::ApplyPreviewDialog::ORDER).isEmpty());
+    QCOMPARE(refused.text(ui::ApplyPreviewDialog::CHANGES), QStringLiteral("ip 127.0.0.2 -> 127.0.0.3"));
+    // The preview is gone once it is answered.
+    const QString reason = refused.text(ui::ApplyPreviewDialog::NOTE);
+    QVERIFY2(reason.startsWith("refused: "), qPrintable(reason));
+
+    preview->applyButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.result(3), QStringLiteral("applied"), APPLY_LIMIT_MS);
+    QCOMPARE(f.result(1), QStringLiteral("refused"));
+    QCOMPARE(f.cell(1, Model::RESULT).data(Qt::ToolTipRole).toString(), reason);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying() && !f.window->isReading(), READING_LIMIT_MS);
+    QVERIFY(f.cell(1, Model::IP).data(Model::EditedRole).toBool());
+    QCOMPARE(f.settingMessagesUntilStopped(), SETTING_MESSAGES);
+}
+
+void TestUnitsWindow::showsUnitsChangedUnasked()
+{
+    // Every unit the reading asked takes every setting broadcast.
+    UnitsFixture f({"--broadcast-settings", "every"});
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    QVERIFY(f.edit(1, Model::HOST_NAME, "cam-1"));
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    preview->applyButton->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying(), APPLY_LIMIT_MS);
+    QCOMPARE(f.result(1), QStringLiteral("applied"));
+    const QString notice = f.window->noticeLabel->text();
+    for (int unit = 2; unit <= UNITS; ++unit) {
+        QCOMPARE(f.result(unit), QStringLiteral("collateral"));
+        QVERIFY2(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString().contains("\"cam-1\""),
+                 qPrintable(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString()));
+        QVERIFY2(notice.contains("Changed unasked: " + simMac(unit)), qPrintable(notice));
+    }
+    QVERIFY2(notice.contains("likely the settings sent to " + simMac(1)), qPrintable(notice));
 }
 
 QTEST_MAIN(TestUnitsWindow)
