@@ -2,8 +2,9 @@
 // "name: value": memory and speed of the log at a million rows; receivers
 // draining a filled socket queue (the listener beside two bare loops); bursts
 // and what they lose; the UI thread's longest wait while rows arrive;
-// pellar-ctl's discover, inventory and watch; and the start-up time beside an empty
-// window's. pellar-ctl's discovery is a broadcast, so the benchmark runs only
+// pellar-ctl's discover, inventory and watch; the units window reading many
+// units beside the reader alone; and the start-up time beside an empty window's.
+// Parts named on the command line run alone, in their usual order. pellar-ctl's discovery is a broadcast, so the benchmark runs only
 // in the private network (bench/run puts it there).
 
 #include "BenchWindows.h"
@@ -20,6 +21,7 @@
 #include "Median.h"
 #include "ReceiveGate.h"
 #include "StartupBench.h"
+#include "UnitsWindowBench.h"
 
 #include "core/net/DatagramQueue.h"
 #include "core/net/LoopbackOnly.h"
@@ -27,8 +29,11 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -53,6 +58,9 @@ constexpr int INVENTORY_ROUNDS = 5;
 // thirty seconds each.
 constexpr std::size_t APPLIED_UNITS = 20;
 constexpr int APPLY_ROUNDS = 3;
+// Each round reads with the window and without: about five seconds.
+constexpr std::size_t UNITS_WINDOW_UNITS = 1000;
+constexpr int UNITS_WINDOW_ROUNDS = 3;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -231,6 +239,22 @@ void measureCtlApply()
     printFigure("ctl_apply_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measureUnitsWindow()
+{
+    const bench::UnitsWindowFigures figures = bench::measureUnitsWindow(UNITS_WINDOW_UNITS, UNITS_WINDOW_ROUNDS);
+    const double window = bench::median(figures.windowSecondsEach);
+    const double reader = bench::median(figures.readerSecondsEach);
+    printFigure("units_window_units", UNITS_WINDOW_UNITS);
+    printFigure("units_window_read_s", window, 3);
+    printFigures("units_window_read_s_each", figures.windowSecondsEach, 3);
+    printFigure("units_window_reader_s", reader, 3);
+    printFigures("units_window_reader_s_each", figures.readerSecondsEach, 3);
+    printFigure("units_window_read_vs_reader", reader > 0 ? window / reader : 0, 2);
+    printFigure("units_window_max_gap_ms", bench::median(figures.maxGapMsEach), 1);
+    printFigures("units_window_max_gap_ms_each", figures.maxGapMsEach, 1);
+    printFigure("units_window_incomplete_rounds", figures.incompleteRounds);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -260,15 +284,36 @@ int main(int argc, char *argv[])
     // The windows store their placement; keep it away from the user's.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // Each part says whether what it received came in order.
+    const auto always = [](void (*measure)()) { return std::function<bool()>([measure] { measure(); return true; }); };
+    const std::pair<const char *, std::function<bool()>> parts[] = {
+        {"log", always(measureLog)},
+        {"drain", measureDrains},
+        {"burst", measureBursts},
+        {"log_gap", always(measureLogGaps)},
+        {"ctl_discover", always(measureCtlDiscover)},
+        {"ctl_inventory", always(measureCtlInventory)},
+        {"ctl_apply", always(measureCtlApply)},
+        {"units_window", always(measureUnitsWindow)},
+        {"startup", always(measureStartups)},
+    };
+    const auto named = [&](const char *part) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0)
+                return true;
+        return argc < 2;
+    };
+    for (int i = 1; i < argc; ++i)
+        if (std::none_of(std::begin(parts), std::end(parts),
+                         [&](const auto &part) { return std::strcmp(argv[i], part.first) == 0; })) {
+            std::fprintf(stderr, "pellar-bench: no part named %s\n", argv[i]);
+            return 2;
+        }
     try {
-        measureLog();
-        bool inOrder = measureDrains();
-        inOrder = measureBursts() && inOrder;
-        measureLogGaps();
-        measureCtlDiscover();
-        measureCtlInventory();
-        measureCtlApply();
-        measureStartups();
+        bool inOrder = true;
+        for (const auto &[name, measure] : parts)
+            if (named(name))
+                inOrder = measure() && inOrder;
         return inOrder ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "pellar-bench: %s\n", error.what());
