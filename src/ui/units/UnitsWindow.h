@@ -81,6 +81,8 @@ private:
     void endReading();
     void readDiscoveredUnits();
     void showProgress();
+    // The columns from this one on fit what they show.
+    void fitColumnsFrom(int column);
     void showEditState();
 
     core::UnitSession &m_session;
