@@ -4,8 +4,9 @@
 // and what they lose; the UI thread's longest wait while rows arrive;
 // pellar-ctl's discover, inventory and watch; the units window reading many
 // units beside the reader alone; and the start-up time beside an empty window's.
-// Parts named on the command line run alone, in their usual order. pellar-ctl's discovery is a broadcast, so the benchmark runs only
-// in the private network (bench/run puts it there).
+// Parts named on the command line run alone, in their usual order.
+// pellar-ctl's discovery is a broadcast, so the benchmark runs only in the
+// private network (bench/run puts it there).
 
 #include "BenchWindows.h"
 #include "BurstBench.h"
@@ -34,6 +35,8 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -285,7 +288,12 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     // Each part says whether what it received came in order.
-    const auto always = [](void (*measure)()) { return std::function<bool()>([measure] { measure(); return true; }); };
+    const auto always = [](void (*measure)()) {
+        return std::function<bool()>([measure] {
+            measure();
+            return true;
+        });
+    };
     const std::pair<const char *, std::function<bool()>> parts[] = {
         {"log", always(measureLog)},
         {"drain", measureDrains},
