@@ -1,6 +1,7 @@
 #include "CtlBench.h"
 
 #include "BesideBenchmark.h"
+#include "ChildProcesses.h"
 #include "ProcessSocket.h"
 #include "SocketMemory.h"
 
@@ -30,11 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds START_TIMEOUT{10};
 constexpr std::chrono::milliseconds DRAIN_TIMEOUT{3000};
-constexpr int END_TIMEOUT_MS = 10'000;
-// How often a wait for another process looks again.
-constexpr std::chrono::microseconds LOOK_AGAIN{200};
 // Long enough for a thousand answers on loopback, many times over.
 constexpr const char *DISCOVER_WAIT_S = "1";
 constexpr double INVENTORY_WAIT_S = 1;
@@ -43,18 +40,6 @@ constexpr int SETTING_MESSAGES = 7;
 // Twenty units take about thirty seconds; a stuck run ends the benchmark.
 constexpr int APPLY_TIMEOUT_MS = 300'000;
 
-// Looks at `done` until it holds or the time is up.
-template<typename Condition> bool waitFor(Condition done, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(LOOK_AGAIN);
-    }
-    return true;
-}
-
 bool stopped(qint64 pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -62,20 +47,6 @@ bool stopped(qint64 pid)
     std::getline(stat, line);
     const auto afterName = line.rfind(')');
     return afterName != std::string::npos && line.size() > afterName + 2 && line[afterName + 2] == 'T';
-}
-
-void startChecked(QProcess &process, const QString &program, const QStringList &arguments)
-{
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        throw std::runtime_error("cannot start " + program.toStdString());
-}
-
-void endChecked(QProcess &process)
-{
-    process.terminate();
-    if (!process.waitForFinished(END_TIMEOUT_MS))
-        throw std::runtime_error("a pellar-ctl or unit-sim did not end");
 }
 
 QJsonObject lastJsonLine(const QByteArray &output)
@@ -135,19 +106,6 @@ InventoryRound inventoryRound(std::size_t units)
     round.complete
         = found.hasMatch() && found.captured(1).toULongLong() == units && okRows == units && inventory.exitCode() == 0;
     return round;
-}
-
-// Starts the simulator with `units` units and returns once every unit
-// listens: the simulator writes its state file then.
-void startSimulatedUnits(QProcess &simulator, const QTemporaryDir &folder, std::size_t units)
-{
-    const QString stateFile = folder.filePath(QStringLiteral("units"));
-    simulator.setStandardOutputFile(QProcess::nullDevice());
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startChecked(simulator, besideBenchmark("unit-sim"),
-                 {QStringLiteral("--units"), QString::number(units), QStringLiteral("--state-file"), stateFile});
-    if (!waitFor([&] { return QFile::exists(stateFile); }, START_TIMEOUT))
-        throw std::runtime_error("the unit simulator did not start");
 }
 
 // Wall time of one pellar-ctl run to its end, in seconds; the exit code and

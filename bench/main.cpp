@@ -2,9 +2,11 @@
 // "name: value": memory and speed of the log at a million rows; receivers
 // draining a filled socket queue (the listener beside two bare loops); bursts
 // and what they lose; the UI thread's longest wait while rows arrive;
-// pellar-ctl's discover, inventory and watch; and the start-up time beside an empty
-// window's. pellar-ctl's discovery is a broadcast, so the benchmark runs only
-// in the private network (bench/run puts it there).
+// pellar-ctl's discover, inventory and watch; the units window reading many
+// units beside the reader alone; and the start-up time beside an empty window's.
+// Parts named on the command line run alone, in their usual order.
+// pellar-ctl's discovery is a broadcast, so the benchmark runs only in the
+// private network (bench/run puts it there).
 
 #include "BenchWindows.h"
 #include "BurstBench.h"
@@ -20,6 +22,7 @@
 #include "Median.h"
 #include "ReceiveGate.h"
 #include "StartupBench.h"
+#include "UnitsWindowBench.h"
 
 #include "core/net/DatagramQueue.h"
 #include "core/net/LoopbackOnly.h"
@@ -56,6 +59,9 @@ constexpr int INVENTORY_ROUNDS = 5;
 // thirty seconds each.
 constexpr std::size_t APPLIED_UNITS = 20;
 constexpr int APPLY_ROUNDS = 3;
+// Each round reads with the window and without: about five seconds.
+constexpr std::size_t UNITS_WINDOW_UNITS = 1000;
+constexpr int UNITS_WINDOW_ROUNDS = 3;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -234,6 +240,22 @@ void measureCtlApply()
     printFigure("ctl_apply_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measureUnitsWindow()
+{
+    const bench::UnitsWindowFigures figures = bench::measureUnitsWindow(UNITS_WINDOW_UNITS, UNITS_WINDOW_ROUNDS);
+    const double window = bench::median(figures.windowSecondsEach);
+    const double reader = bench::median(figures.readerSecondsEach);
+    printFigure("units_window_units", UNITS_WINDOW_UNITS);
+    printFigure("units_window_read_s", window, 3);
+    printFigures("units_window_read_s_each", figures.windowSecondsEach, 3);
+    printFigure("units_window_reader_s", reader, 3);
+    printFigures("units_window_reader_s_each", figures.readerSecondsEach, 3);
+    printFigure("units_window_read_vs_reader", reader > 0 ? window / reader : 0, 2);
+    printFigure("units_window_max_gap_ms", bench::median(figures.maxGapMsEach), 1);
+    printFigures("units_window_max_gap_ms_each", figures.maxGapMsEach, 1);
+    printFigure("units_window_incomplete_rounds", figures.incompleteRounds);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -265,6 +287,7 @@ const FigureGroup FIGURE_GROUPS[]{
     {"discover", [] { return measureCtlDiscover(), true; }},
     {"inventory", [] { return measureCtlInventory(), true; }},
     {"apply", [] { return measureCtlApply(), true; }},
+    {"units_window", [] { return measureUnitsWindow(), true; }},
     {"startup", [] { return measureStartups(), true; }},
 };
 
@@ -280,7 +303,7 @@ bool isFigureGroup(const char *name)
 } // namespace
 
 // pellar-bench [GROUP...]: the named groups of figures (log, drains, bursts,
-// gaps, discover, inventory, apply, startup), or all of them.
+// gaps, discover, inventory, apply, units_window, startup), or all of them.
 int main(int argc, char *argv[])
 {
     if (!core::onlyLoopbackInterface()) {

@@ -225,8 +225,13 @@ void UnitsTableModel::readingStarted(const std::vector<FleetUnit> &units)
     m_hasPrevious = m_finishedOnce;
     m_rows.clear();
     m_complete = 0;
+    // Naming an interface asks the kernel: once per interface, not per unit.
+    std::map<unsigned, QString> interfaceNames;
     for (const FleetUnit &unit : units) {
-        Row row{unit, QString::fromStdString(interfaceText(unit.interfaceIndex)), UnitMark::None, {}};
+        const auto name = interfaceNames.try_emplace(unit.interfaceIndex);
+        if (name.second)
+            name.first->second = QString::fromStdString(interfaceText(unit.interfaceIndex));
+        Row row{unit, name.first->second, UnitMark::None, {}};
         if (!unit.incomplete())
             ++m_complete;
         markAgainstPrevious(row);

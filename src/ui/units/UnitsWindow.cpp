@@ -86,10 +86,12 @@ UnitsWindow::UnitsWindow(core::UnitSession &session, std::function<void()> disco
     m_discoveryWait.setInterval(DISCOVERY_WAIT);
     createControls();
     connect(&m_discoveryWait, &QTimer::timeout, this, [this] { runHandler([this] { readDiscoveredUnits(); }); });
-    connect(&m_reader, &core::FleetReader::answerTaken, this, [this](std::size_t unit) {
-        model->unitUpdated(unit, m_reader.units()[unit]);
-        showProgress();
-    });
+    connect(&m_reader, &core::FleetReader::answerTaken, this,
+            [this](std::size_t unit) { model->unitUpdated(unit, m_reader.units()[unit]); });
+    // The bar follows the rows, once per pass of the event loop however many
+    // answered in it: a progress bar paints at once at every new value, and a
+    // thousand units finishing within a few passes held the window up.
+    connect(model, &Model::dataChanged, this, &UnitsWindow::showProgress);
     // Queued: a reading with no unit to ask finishes within its start.
     connect(
         &m_reader, &core::FleetReader::finished, this, [this] { runHandler([this] { endReading(); }); },
@@ -268,11 +270,24 @@ void UnitsWindow::endReading()
     // The columns fit the first units read; after that, they stay as the
     // user left them.
     if (units > 0 && !m_columnsFitted) {
-        table->resizeColumnsToContents();
+        fitColumnsFrom(0);
         m_columnsFitted = true;
     }
     enableControls();
     Q_EMIT readingFinished();
+}
+
+void UnitsWindow::fitColumnsFrom(int column)
+{
+    // The last column stretches to the window's edge.
+    const int fitted = table->horizontalHeader()->stretchLastSection() ? Model::COLUMN_COUNT - 1 : Model::COLUMN_COUNT;
+    if (column >= fitted)
+        return;
+    table->resizeColumnToContents(column);
+    // One column per pass of the event loop: measuring every cell of a
+    // thousand units at once held the window up for tens of milliseconds.
+    QMetaObject::invokeMethod(
+        this, [this, column] { fitColumnsFrom(column + 1); }, Qt::QueuedConnection);
 }
 
 void UnitsWindow::revertEdits()

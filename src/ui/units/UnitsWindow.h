@@ -102,6 +102,9 @@ private:
     void startApplying();
     void showRowResult(std::size_t row);
     void endApplying();
+    // The columns from this one on fit what they show.
+    void fitColumnsFrom(int column);
+    void showEditState();
 
     core::UnitSession &m_session;
     std::function<void()> m_discover;

@@ -17,6 +17,7 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -166,6 +167,12 @@ void TestUnitsWindow::readsEveryUnitWhenOpened()
         QCOMPARE(f.cell(unit, Model::STATUS).data().toString(), QStringLiteral("ok"));
     }
     QCOMPARE(f.window->progressBar->value(), UNITS);
+    // The columns fit what they show; the last stretches to the edge.
+    const QTableView &table = *f.window->table;
+    const QAbstractItemView &view = table;
+    for (int column = 0; column < Model::COLUMN_COUNT - 1; ++column)
+        QTRY_COMPARE(table.columnWidth(column),
+                     std::max(view.sizeHintForColumn(column), table.horizontalHeader()->sectionSizeHint(column)));
     QVERIFY(f.window->readAllButton->isEnabled());
     QVERIFY(!f.window->cancelButton->isEnabled());
 

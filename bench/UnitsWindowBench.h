@@ -1,0 +1,29 @@
+#pragma once
+// The units window reading simulated units as "Read all" does (a discovery,
+// its wait, then every unit read at once), beside the fleet reader doing the
+// same without a window; and the UI thread's longest wait meanwhile, as a
+// 1 ms timer on it sees it (as GapBench.h measures the log's).
+
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+struct UnitsWindowFigures {
+    // From the discovery's send to the last answer the window's model
+    // showed (its last change of rows), in seconds, each round's.
+    std::vector<double> windowSecondsEach;
+    // From the discovery's send to the last answer the reader took.
+    std::vector<double> readerSecondsEach;
+    // The longest interval between the timer's firings, from "Read all" to
+    // the window's reading finished, in milliseconds.
+    std::vector<double> maxGapMsEach;
+    // Rounds of either in which not every unit answered every item.
+    std::size_t incompleteRounds = 0;
+};
+
+// Starts the unit simulator with `units` units; nothing else may hold the
+// program's port.
+UnitsWindowFigures measureUnitsWindow(std::size_t units, int rounds);
+
+} // namespace bench
