@@ -12,7 +12,7 @@
 namespace ui {
 namespace {
 
-constexpr QSize INITIAL_SIZE{900, 320};
+constexpr QSize PREVIEW_SIZE{900, 320};
 
 // Host names come from the units and the edits: control characters show as
 // escapes.
@@ -44,7 +44,7 @@ ApplyPreviewDialog::ApplyPreviewDialog(const core::ApplyPlan &plan, const std::v
 {
     setObjectName(QStringLiteral("applyPreviewDialog"));
     setWindowTitle(QStringLiteral("Apply changes - PELLAR UDP"));
-    resize(INITIAL_SIZE);
+    resize(PREVIEW_SIZE);
 
     const std::size_t leftOut = plan.rows.size() - plan.order.size();
     summaryLabel = new QLabel(this);
