@@ -10,6 +10,7 @@
 #include "core/session/UnitSettings.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void inventoryReadsEachUnitThroughItsLan();
     void setReachesTheUnitThroughItsInterface_data();
     void setReachesTheUnitThroughItsInterface();
+    void applyKeepsSettingsOnTheirLan();
 
 private:
     std::map<QString, std::unique_ptr<UnitLog>> m_logs;
@@ -218,6 +220,61 @@ void TestCtlLans::setReachesTheUnitThroughItsInterface()
     QCOMPARE(asked.value("hostname").toString().toStdString(), expected.hostName);
     QCOMPARE(asked.value("ntp").toObject().value("on").toBool(), expected.ntp);
     QCOMPARE(asked.value("gateway").toString().toStdString(), core::dottedText(expected.gateway));
+}
+
+// Each unit of the LANs is a simulator of its own, so each takes every
+// broadcast setting once it has been queried: on LAN B, the unit beside the
+// one set takes its settings too. Apply keeps each LAN's settings on it, and
+// stops at the unit that changed unasked.
+void TestCtlLans::applyKeepsSettingsOnTheirLan()
+{
+    QTemporaryDir folder;
+    QFile plan(folder.filePath("plan.csv"));
+    QVERIFY(plan.open(QIODevice::WriteOnly));
+    plan.write("mac,hostname\n");
+    QSet<QString> macs; // the units at one address share theirs
+    for (const LanUnit &each : unitsOnTheLans())
+        if (const QString mac = unitState(each.id).value("mac"); !macs.contains(mac)) {
+            macs.insert(mac);
+            plan.write((mac + ",plan-" + each.id + '\n').toLatin1());
+        }
+    plan.close();
+    for (auto &[id, log] : m_logs)
+        log->received();
+
+    const CtlResult result = runCtl({"apply", plan.fileName(), "--json"});
+
+    QStringList results;
+    for (const QJsonValue &row : result.json().value("rows").toArray())
+        results << row.toObject().value("result").toString();
+    // The settings each unit heard: anything longer than a query.
+    const auto settingsHeard = [this](const QString &id) {
+        QStringList heard;
+        for (const Received &datagram : m_logs[id]->received())
+            if (datagram.hex != DISCOVERY_HEX && datagram.hex.size() > QStringLiteral("7B 65 7D").size())
+                heard << datagram.hex;
+        return heard;
+    };
+    if (unitSet() != QLatin1String("default")) {
+        // One MAC on both LANs: which unit its row means is not known.
+        QVERIFY2(result.exitCode == 3, result.said());
+        QCOMPARE(results, QStringList(results.size(), "refused"));
+        for (const LanUnit &each : unitsOnTheLans())
+            QCOMPARE(settingsHeard(each.id), QStringList());
+        return;
+    }
+    QVERIFY2(result.exitCode == 4, result.said());
+    QCOMPARE(results, (QStringList{"applied", "applied", "collateral"}));
+    const QJsonArray collateral = result.json().value("collateral").toArray();
+    QCOMPARE(collateral.size(), 1);
+    QCOMPARE(collateral[0].toObject().value("mac").toString(), unitState("b100").value("mac"));
+    QCOMPARE(collateral[0].toObject().value("cause").toString(), unitState("b7").value("mac"));
+    for (const QString id : {"a5", "b7", "b100"}) {
+        QStringList sent;
+        for (const core::SettingMessage &message : core::settingMessages(heldSettings(id == "b100" ? "b7" : id)))
+            sent << QString::fromLatin1(toHex(message.bytes));
+        QCOMPARE(settingsHeard(id), sent);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCtlLans)
