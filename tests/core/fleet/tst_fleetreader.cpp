@@ -148,8 +148,9 @@ void TestFleetReader::logsAnswersWhenAsked()
     // Whatever arrives after the reading is logged as before it.
     const UdpPeer stranger("127.0.0.50");
     session.setSettingsOpen(true);
+    QSignalSpy delivered(&session, &UnitSession::answerReceived);
     stranger.sendTo("127.0.0.1", LISTEN_PORT, {0x7B, 0x0C, 0x7D, 0x0A, 0x09, 0x09, 0x09});
-    QTest::qWait(100);
+    QVERIFY(delivered.wait(READING_LIMIT_MS));
     QCOMPARE(session.eventLog().size() - discoveryRows, logged ? answers : 0);
 }
 
