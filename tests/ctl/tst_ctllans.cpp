@@ -43,18 +43,6 @@ core::UnitSettings heldSettings(const QString &unitId)
     return settings;
 }
 
-// Whether the unit's address lies outside the subnet its LAN gives the
-// program's interface there.
-bool onForeignSubnet(const LanUnit &unit)
-{
-    const QString lan = qEnvironmentVariable(qPrintable("UNIT_" + unit.id.toUpper() + "_LAN")).toUpper();
-    const core::Ipv4Address lanAddress(octets(qEnvironmentVariable(qPrintable("LAN_" + lan + "_ADDR"))));
-    const int prefix = qEnvironmentVariableIntValue(qPrintable("LAN_" + lan + "_PREFIX"));
-    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
-    const core::Ipv4Address address(octets(QString::fromStdString(unit.address)));
-    return (address.number() & mask) != (lanAddress.number() & mask);
-}
-
 } // namespace
 
 class TestCtlLans final : public QObject

@@ -1,5 +1,6 @@
 #include "LanFixture.h"
 
+#include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
 
 #include <QFile>
@@ -14,6 +15,18 @@
 #include <utility>
 
 namespace lantest {
+
+bool onForeignSubnet(const LanUnit &unit)
+{
+    const auto octets
+        = [](const QString &dotted) { return core::parseDotted(dotted.toStdString()).value_or(core::Octets{}); };
+    const QString lan = qEnvironmentVariable(qPrintable("UNIT_" + unit.id.toUpper() + "_LAN")).toUpper();
+    const core::Ipv4Address lanAddress(octets(qEnvironmentVariable(qPrintable("LAN_" + lan + "_ADDR"))));
+    const int prefix = qEnvironmentVariableIntValue(qPrintable("LAN_" + lan + "_PREFIX"));
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    const core::Ipv4Address address(octets(QString::fromStdString(unit.address)));
+    return (address.number() & mask) != (lanAddress.number() & mask);
+}
 
 namespace {
 

@@ -30,6 +30,10 @@ QString unitSet();
 // by item ("hostname", "mac", ...); empty when the state file is missing.
 QHash<QString, QString> unitState(const QString &unitId);
 
+// Whether the unit's address lies outside the subnet its LAN gives the
+// program's interface there.
+bool onForeignSubnet(const LanUnit &unit);
+
 // Packets the interface has sent since it was made.
 std::uint64_t sentPackets(const std::string &interface);
 

@@ -9,12 +9,16 @@
 #include "UnitLog.h"
 #include "UnitPortListener.h"
 #include "core/net/NetworkInterfaces.h"
+#include "core/units/UnitsTableModel.h"
+#include "ui/units/UnitsWindow.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
 #include <map>
 #include <memory>
@@ -63,6 +67,7 @@ private Q_SLOTS:
     void settingsStayOnTheUnitsLan_data();
     void settingsStayOnTheUnitsLan();
     void aFailedInterfaceIsSkippedAndNamed();
+    void unitsWindowReadsBothLans();
 
 private:
     // Discovers, and waits until every unit of the set is listed.
@@ -274,6 +279,33 @@ void TestLanProgram::aFailedInterfaceIsSkippedAndNamed()
     QTRY_COMPARE(m_app->session->unitList().size(), std::size_t(1));
     QCOMPARE(m_app->session->unitList().at(0).address.text(), unit(QStringLiteral("a5")).address);
     QVERIFY(setLink(lanB, "up"));
+}
+
+// The units window reads every unit through its LAN: a unit on a foreign
+// subnet is flagged, and units at one address on two LANs are two units,
+// each on its own interface, not a conflict.
+void TestLanProgram::unitsWindowReadsBothLans()
+{
+    QTest::keyClick(m_app->mainWindow, Qt::Key_U, Qt::ControlModifier);
+    ui::UnitsWindow &window = m_app->mainWindow->unitsWindow();
+    QSignalSpy finished(&window, &ui::UnitsWindow::readingFinished);
+    QVERIFY(window.isVisible());
+    QVERIFY(finished.wait(WAIT_MS));
+
+    using Model = core::UnitsTableModel;
+    QStringList rows; // "address interface status"
+    for (int row = 0; row < window.proxy->rowCount(); ++row)
+        rows << QStringList{window.proxy->index(row, Model::ADDRESS).data().toString(),
+                            window.proxy->index(row, Model::INTERFACE).data().toString(),
+                            window.proxy->index(row, Model::STATUS).data().toString()}
+                    .join(u' ');
+    rows.sort();
+    QStringList expected;
+    for (const LanUnit &each : unitsOnTheLans())
+        expected << QString::fromStdString(each.address + ' ' + each.interface + ' ')
+                        + (onForeignSubnet(each) ? "foreign-subnet" : "ok");
+    expected.sort();
+    QCOMPARE(rows, expected);
 }
 
 QTEST_MAIN(TestLanProgram)
