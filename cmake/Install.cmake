@@ -69,3 +69,25 @@ install(FILES ${PELLAR_COMPRESSED_DIR}/changelog.Debian.gz DESTINATION ${PELLAR_
         COMPONENT ${PELLAR_DEBIAN_COMPONENT} EXCLUDE_FROM_ALL)
 install(FILES ${PELLAR_DIST_DIR}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME pellar-udp COMPONENT ${PELLAR_DEBIAN_COMPONENT} EXCLUDE_FROM_ALL)
+
+# The Wireshark dissector of the unit messages. A plain install puts it in
+# lib/wireshark/plugins, which under the prefix ~/.local is Wireshark's
+# personal Lua plugin folder; the package puts it in Debian's global one
+# instead (Wireshark looks there, under the multiarch folder, and not in
+# /usr/lib/wireshark), so the two rules are components of their own.
+set(PELLAR_DISSECTOR ${PELLAR_DIST_DIR}/wireshark/pellar-units.lua)
+set(PELLAR_WIRESHARK_COMPONENT wireshark)
+install(FILES ${PELLAR_DISSECTOR} DESTINATION lib/wireshark/plugins COMPONENT ${PELLAR_WIRESHARK_COMPONENT})
+set(PELLAR_DEBIAN_LIBDIR lib)
+if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(PELLAR_DEBIAN_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+install(FILES ${PELLAR_DISSECTOR} DESTINATION ${PELLAR_DEBIAN_LIBDIR}/wireshark/plugins
+        COMPONENT ${PELLAR_DEBIAN_COMPONENT} EXCLUDE_FROM_ALL)
+
+# `make install-wireshark-plugin`: the dissector alone, into the personal
+# plugin folder of whoever runs it (found from HOME when it runs, not when
+# the build was configured).
+add_custom_target(install-wireshark-plugin
+    COMMAND ${CMAKE_COMMAND} -DDISSECTOR=${PELLAR_DISSECTOR} -P ${PROJECT_SOURCE_DIR}/cmake/InstallWiresharkPlugin.cmake
+    VERBATIM)

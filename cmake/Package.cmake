@@ -28,5 +28,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dissector it installs (cmake/Install.cmake) is read by either.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wireshark | tshark")
 
 include(CPack)
