@@ -3,20 +3,24 @@
 #include "core/apply/ApplyPlanning.h"
 #include "core/apply/PlanApplier.h"
 #include "core/apply/PlanResultsFile.h"
+#include "core/files/FileTarget.h"
+#include "core/plan/PlanFile.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "ctl/ApplyOutput.h"
+#include "ctl/CommandTable.h"
 #include "ctl/EventWait.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/InventoryTaking.h"
+#include "ctl/SettingsSent.h"
 #include "ctl/StandardOutput.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace ctl {
@@ -53,35 +57,49 @@ int exitCodeOf(const ApplyRun &run)
     return code;
 }
 
-// The file's bytes, one more than a plan may have at most so that the
-// reader refuses it; empty and a reason when it cannot be read.
-std::optional<QByteArray> planBytes(const std::string &path, std::string &reason)
+// How messages name the plan: a plan piped in has no name of its own.
+std::string shownPlanName(const std::string &planFile)
 {
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(core::PLAN_FILE_BYTE_LIMIT + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    return bytes;
+    return planFile == STANDARD_INPUT_OPERAND ? std::string("(standard input)") : core::terminalUtf8(planFile);
 }
 
-bool writeResults(const std::string &path, const ApplyRun &run)
+core::PlanFile readPlanOperand(const std::string &planFile)
+{
+    if (planFile == STANDARD_INPUT_OPERAND)
+        return core::readPlanFromStandardInput();
+    return core::readPlanFile(QByteArray::fromStdString(planFile));
+}
+
+QString resultsPath(const std::string &path)
+{
+    return QString::fromLocal8Bit(path.c_str());
+}
+
+// Looked at before anything is sent: a results file that cannot be written
+// must not be found out only after every unit took its settings.
+std::unique_ptr<core::FileTarget> openResults(const std::string &path, const core::PlanFile &plan)
+{
+    std::optional<core::ReadFile> kept;
+    if (plan.identity)
+        kept = core::ReadFile{*plan.identity, QStringLiteral("the plan itself")};
+    auto target = std::make_unique<core::FileTarget>(resultsPath(path), kept);
+    if (!target->isOpen())
+        complain("cannot write the results to " + core::terminalUtf8(path) + ": "
+                 + core::terminalUtf8(target->errorString().toStdString()) + "; nothing was sent");
+    return target;
+}
+
+bool writeResults(const std::string &path, core::FileTarget &target, const ApplyRun &run)
 {
     std::vector<std::string> results;
     results.reserve(run.plan->rows.size());
     for (std::size_t row = 0; row < run.plan->rows.size(); ++row)
         results.push_back(resultCell(run, row));
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    if (file.open(QIODevice::WriteOnly) && file.write(core::planResultsCsv(*run.reading, results)) >= 0
-        && file.commit())
+    const QByteArray csv = core::planResultsCsv(*run.reading, results);
+    if (target.device().write(csv) == csv.size() && target.commit())
         return true;
     complain("could not write the results to " + core::terminalUtf8(path) + ": "
-             + core::terminalUtf8(file.errorString().toStdString()));
+             + core::terminalUtf8(target.errorString().toStdString()));
     return false;
 }
 
@@ -155,20 +173,26 @@ void apply(const Invocation &invocation, core::PlanApplier &applier, const Apply
 int runApply(const Invocation &invocation, core::UnitSession &session)
 {
     const bool people = invocation.format == OutputFormat::People;
-    std::string reason;
-    const std::optional<QByteArray> bytes = planBytes(invocation.planFile, reason);
-    if (!bytes) {
-        complain("cannot read the plan " + core::terminalUtf8(invocation.planFile) + ": " + core::terminalUtf8(reason));
+    const std::string shownPlan = shownPlanName(invocation.planFile);
+    const core::PlanFile planFile = readPlanOperand(invocation.planFile);
+    if (!planFile.wasRead()) {
+        complain("cannot read the plan " + shownPlan + ": " + core::terminalUtf8(planFile.failure));
         return EXIT_BAD_ARGUMENTS;
     }
-    const core::PlanReading reading = core::readPlan(*bytes);
-    std::fputs(planNotesText(invocation.planFile, reading.warnings, "warning: ").c_str(), stderr);
+    const core::PlanReading &reading = planFile.reading;
+    std::fputs(planNotesText(shownPlan, reading.warnings, "warning: ").c_str(), stderr);
     if (reading.refused()) {
-        std::fputs(planNotesText(invocation.planFile, reading.problems, "").c_str(), stderr);
+        std::fputs(planNotesText(shownPlan, reading.problems, "").c_str(), stderr);
         complain("the plan is refused: nothing was sent");
         if (!people)
             writeStandardOutput(refusedPlanJson(invocation.planFile, reading));
         return EXIT_BAD_ARGUMENTS;
+    }
+    std::unique_ptr<core::FileTarget> results;
+    if (invocation.resultsFile) {
+        results = openResults(*invocation.resultsFile, planFile);
+        if (!results->isOpen())
+            return EXIT_BAD_ARGUMENTS;
     }
 
     const Inventory inventory = takeInventory(session, invocation.wait);
@@ -195,8 +219,8 @@ int runApply(const Invocation &invocation, core::UnitSession &session)
         writeStandardOutput(collateralText(run) + summaryLine(run));
     else
         writeStandardOutput(applyJson(run, exitCode));
-    if (invocation.resultsFile && !writeResults(*invocation.resultsFile, run))
-        return std::max(exitCode, EXIT_OUTPUT_FAILURE);
+    if (results && !writeResults(*invocation.resultsFile, *results, run))
+        return exitAfterWriteFailure(exitCode, std::max(exitCode, EXIT_OUTPUT_FAILURE));
     return exitCode;
 }
 

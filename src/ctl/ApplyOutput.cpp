@@ -148,7 +148,7 @@ std::string applyJson(const ApplyRun &run, int exitCode)
 {
     std::string out;
     JsonWriter json(out);
-    json.beginObject().key("plan").utf8String(core::terminalUtf8(run.planFile));
+    writeByteNameJson(json.beginObject(), "plan", run.planFile);
     json.key("dry_run").boolean(run.dryRun);
     json.key("rows").beginArray();
     for (std::size_t row = 0; row < run.plan->rows.size(); ++row) {
@@ -197,7 +197,7 @@ std::string refusedPlanJson(const std::string &planFile, const core::PlanReading
 {
     std::string out;
     JsonWriter json(out);
-    json.beginObject().key("plan").utf8String(core::terminalUtf8(planFile));
+    writeByteNameJson(json.beginObject(), "plan", planFile);
     json.key("refused").boolean(true);
     for (const auto &[key, notes] : {std::pair{"problems", &reading.problems}, {"warnings", &reading.warnings}}) {
         json.key(key).beginArray();

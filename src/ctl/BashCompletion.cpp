@@ -118,6 +118,10 @@ std::string commandOptions()
     Groups<std::string> groups;
     for (const CommandEntry &command : commandTable()) {
         std::vector<std::string_view> names;
+        // Standard input's operand starts as an option does, and is
+        // offered where they are.
+        if (command.operandFromStandardInput)
+            names.push_back(STANDARD_INPUT_OPERAND);
         for (const OptionEntry &option : optionTable())
             if (takes(command, option))
                 names.push_back(option.name);

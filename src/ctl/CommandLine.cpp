@@ -121,7 +121,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
             optionsEnded = true;
             continue;
         }
-        if (optionsEnded || !argument.starts_with('-')) {
+        const bool standardInput = entry.operandFromStandardInput && argument == STANDARD_INPUT_OPERAND;
+        if (optionsEnded || !argument.starts_with('-') || standardInput) {
             if (operand == Operand::None)
                 throw UsageError(std::string(command) + " takes no ADDRESS, yet \"" + std::string(argument)
                                  + "\" was given");

@@ -17,7 +17,8 @@ constexpr auto COMMANDS = std::to_array<CommandEntry>({
     {"apply", Command::Apply, Operand::PlanFile,
      "take inventory, then give each unit of the plan (a CSV keyed by MAC, such as an inventory file) the settings "
      "its row asks, one unit after another, each read back by MAC; stops when a unit changes unasked. --dry-run "
-     "only tells what would change"},
+     "only tells what would change. PLAN - reads the plan from standard input",
+     true},
     {"get", Command::Get, Operand::Address,
      "read the unit's settings: the eight queries, then answers from ADDRESS for up to the timeout (default 1 s)"},
     {"set", Command::Set, Operand::Address,
@@ -194,6 +195,14 @@ std::string_view operandName(Operand operand)
     case Operand::PlanFile: return "PLAN";
     }
     return {};
+}
+
+std::string operandText(const CommandEntry &command)
+{
+    std::string text(operandName(command.operand));
+    if (command.operandFromStandardInput)
+        text += '|' + std::string(STANDARD_INPUT_OPERAND);
+    return text;
 }
 
 std::string valueText(const OptionEntry &option)

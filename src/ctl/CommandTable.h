@@ -14,11 +14,18 @@ namespace ctl {
 // What a command takes besides its options.
 enum class Operand { None, Address, PlanFile };
 
+// The operand that stands for standard input, for a command whose operand
+// may be read from there.
+inline constexpr std::string_view STANDARD_INPUT_OPERAND = "-";
+
 struct CommandEntry {
     std::string_view name;
     Command command;
     Operand operand = Operand::None;
     std::string_view summary; // one paragraph; the help wraps it
+    // The operand may be STANDARD_INPUT_OPERAND: what it names is read from
+    // standard input (a plan generated and piped in).
+    bool operandFromStandardInput = false;
 };
 
 enum class OptionId {
@@ -78,6 +85,8 @@ const OptionEntry *optionNamed(std::string_view name);
 bool takes(const CommandEntry &command, const OptionEntry &option);
 // "ADDRESS", "PLAN", or empty.
 std::string_view operandName(Operand operand);
+// The operand as a synopsis shows it: "ADDRESS", "PLAN|-", or empty.
+std::string operandText(const CommandEntry &command);
 // The value as a synopsis shows it: "SECONDS", "on|off"; empty for a flag.
 std::string valueText(const OptionEntry &option);
 // The names joined as a message offers them: "a, b or c".

@@ -24,7 +24,8 @@ settings over UDP, for scripts and for the shell.
 
 constexpr std::string_view VALUE_NOTES = R"(ADDRESS is a dotted IPv4 address or a host name. NAME is at most 12
 characters of Latin-1, no control characters. A is a dotted IPv4 address.
-PLAN is a CSV file with a mac column: see pellar-ctl(1).
+PLAN is a CSV file with a mac column, or - for one read from standard input:
+see pellar-ctl(1).
 )";
 
 constexpr std::string_view EXIT_STATUS = R"(Exit status: 0 done, 1 socket failure or output not written, 2 bad
@@ -103,7 +104,7 @@ std::vector<std::string> synopsis(const CommandEntry &command)
 {
     std::vector<std::string> words{std::string(command.name)};
     if (command.operand != Operand::None)
-        words.emplace_back(operandName(command.operand));
+        words.push_back(operandText(command));
     for (const OptionEntry &option : optionTable()) {
         if (!takes(command, option) || shownBesideAnother(command, option))
             continue;
@@ -117,7 +118,7 @@ std::vector<std::string> synopsis(const CommandEntry &command)
 
 std::size_t synopsisIndent(const CommandEntry &command)
 {
-    const std::string_view operand = operandName(command.operand);
+    const std::string operand = operandText(command);
     return ENTRY_INDENT + command.name.size() + 1 + (operand.empty() ? 0 : operand.size() + 1);
 }
 

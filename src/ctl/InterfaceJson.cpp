@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view INTERFACE_KEY = "interface";
 constexpr std::string_view HEX_KEY = "interface_hex";
+constexpr std::string_view HEX_KEY_END = "_hex";
 
 std::string hexText(std::string_view name)
 {
@@ -23,14 +24,18 @@ std::string hexText(std::string_view name)
 
 void writeInterfaceJson(JsonWriter &json, std::string_view name)
 {
-    json.key(INTERFACE_KEY);
     if (name.empty()) {
-        json.null();
+        json.key(INTERFACE_KEY).null();
         return;
     }
-    json.utf8String(name);
+    writeByteNameJson(json, INTERFACE_KEY, name);
+}
+
+void writeByteNameJson(JsonWriter &json, std::string_view key, std::string_view name)
+{
+    json.key(key).utf8String(name);
     if (!core::isValidUtf8(name))
-        json.key(HEX_KEY).string(hexText(name));
+        json.key(std::string(key) + std::string(HEX_KEY_END)).string(hexText(name));
 }
 
 std::string interfaceJsonMembers(std::string_view name)

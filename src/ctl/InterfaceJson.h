@@ -15,6 +15,10 @@ namespace ctl {
 // interfaceText() gives it, null when that is empty (not known).
 void writeInterfaceJson(JsonWriter &json, std::string_view name);
 
+// The same for any other name that is bytes (a file's path): the member
+// `key` and, when the bytes are not UTF-8, `key`_hex beside it.
+void writeByteNameJson(JsonWriter &json, std::string_view key, std::string_view name);
+
 // The same members as text, for lines made without a writer (watch):
 // "\"interface\":\"eth0\"".
 std::string interfaceJsonMembers(std::string_view name);

@@ -2,7 +2,8 @@
 // application object exists, so that a bad one sends nothing; then each
 // command runs on the core, and a socket failure ends it with its text.
 // Whatever the run ends with, output that could not be written ends it
-// with EXIT_OUTPUT_FAILURE: a script must not take a lost result for one.
+// with EXIT_OUTPUT_FAILURE, or once settings were sent with a status that
+// says so: a script must not take a lost result for one.
 
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
@@ -16,6 +17,7 @@
 #include "ctl/GetCommand.h"
 #include "ctl/InventoryCommand.h"
 #include "ctl/SetCommand.h"
+#include "ctl/SettingsSent.h"
 #include "ctl/StandardOutput.h"
 #include "ctl/WatchCommand.h"
 
@@ -39,6 +41,7 @@ int runCommand(const ctl::Invocation &invocation)
     case Command::Set: break;
     }
     core::UnitSession session(core::openBoundSource, ctl::CTL_KEEPING);
+    ctl::countSettingsSentBy(session);
     switch (invocation.command) {
     case Command::Discover: return ctl::runDiscover(invocation, session);
     case Command::Inventory: return ctl::runInventory(invocation, session);
@@ -81,8 +84,9 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(ctl::writeShownMessage);
     const int exitCode = runCommandLine(argc, argv);
     if (const int error = ctl::standardOutputError(); error != 0) {
-        ctl::complain(std::string("write error: ") + std::strerror(error));
-        return ctl::EXIT_OUTPUT_FAILURE;
+        ctl::complain(std::string("write error: ") + std::strerror(error)
+                      + (ctl::settingsSent() ? " (settings were sent)" : ""));
+        return ctl::exitAfterWriteFailure(exitCode, ctl::EXIT_OUTPUT_FAILURE);
     }
     return exitCode;
 }

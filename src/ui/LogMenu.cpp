@@ -1,5 +1,6 @@
 #include "ui/LogMenu.h"
 
+#include "core/files/FileTarget.h"
 #include "core/log/DiscardedRows.h"
 #include "core/log/EventLog.h"
 #include "core/log/LogExport.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -148,11 +148,10 @@ void LogMenu::saveCsv()
     const QString path = askSavePath(m_grid.window(), SAVE_TITLE, suggested, CSV_FILTER);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
+    core::FileTarget file(path);
     // The rows are written as the log holds them once the dialog has closed,
     // including any that arrived while it was open.
-    if (!file.open(QIODevice::WriteOnly) || !core::writeCsvLog(m_log, QTimeZone::systemTimeZone(), file)
-        || !file.commit())
+    if (!file.isOpen() || !core::writeCsvLog(m_log, QTimeZone::systemTimeZone(), file.device()) || !file.commit())
         throw std::runtime_error(
             QStringLiteral("The log could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
 }

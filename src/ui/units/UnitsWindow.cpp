@@ -2,8 +2,9 @@
 
 #include "core/apply/ApplyPlanning.h"
 #include "core/apply/PlanApplier.h"
+#include "core/files/FileTarget.h"
 #include "core/fleet/InventoryCsv.h"
-#include "core/plan/PlanReading.h"
+#include "core/plan/PlanFile.h"
 #include "core/session/UnitSession.h"
 #include "core/text/TerminalText.h"
 #include "core/units/UnitsTableModel.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -406,8 +406,11 @@ void UnitsWindow::exportCsv()
     if (path.isEmpty())
         return;
     const std::string csv = core::inventoryCsv(model->readUnits());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), qint64(csv.size())) != qint64(csv.size())
+    std::optional<core::ReadFile> plan;
+    if (m_planIdentity)
+        plan = core::ReadFile{*m_planIdentity, QStringLiteral("the plan imported")};
+    core::FileTarget file(path, plan);
+    if (!file.isOpen() || file.device().write(csv.data(), qint64(csv.size())) != qint64(csv.size())
         || !file.commit())
         throw std::runtime_error(
             QStringLiteral("The units could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
@@ -421,18 +424,19 @@ void UnitsWindow::importPlan()
     const QString path = askOpenPath(this, QStringLiteral("Import plan"), CSV_FILTER);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("The plan %1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    // One byte past the limit is enough for the reader to refuse the file.
-    const core::PlanReading plan = core::readPlan(file.read(core::PLAN_FILE_BYTE_LIMIT + 1));
+    const core::PlanFile planFile = core::readPlanFile(QFile::encodeName(path));
+    if (!planFile.wasRead())
+        throw std::runtime_error(QStringLiteral("The plan %1 could not be read: %2")
+                                     .arg(path, QString::fromStdString(planFile.failure))
+                                     .toStdString());
+    const core::PlanReading &plan = planFile.reading;
     if (plan.refused()) {
         QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(path)};
         lines << shownTexts(plan.problems, SHOWN_NOTES, noteText);
         noticeLabel->setText(lines.join(u'\n'));
         return;
     }
+    m_planIdentity = planFile.identity;
     const std::vector<core::MacAddress> unmatched = model->takePlan(plan.rows);
     QStringList lines{
         QStringLiteral("Plan %1: %2 rows taken as edits.").arg(path).arg(plan.rows.size() - unmatched.size())};

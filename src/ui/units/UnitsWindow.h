@@ -6,6 +6,7 @@
 // it, hidden, for the session, so its placement and column widths stay until
 // the program ends (nothing of it is stored).
 
+#include "core/files/FileAccess.h"
 #include "core/fleet/FleetReader.h"
 #include "core/message/UnitMessage.h"
 
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -117,6 +119,8 @@ private:
     std::unique_ptr<core::PlanApplier> m_applier;
     std::vector<core::MacAddress> m_planMacs; // by the plan's row
     bool m_applying = false;
+    // The plan file taken in last, which an export must not overwrite.
+    std::optional<core::FileIdentity> m_planIdentity;
 };
 
 } // namespace ui
