@@ -33,8 +33,9 @@ _pellar_ctl()
 
 constexpr std::string_view OPTION_WORDS = R"(
     if [[ $cur == -* ]]; then
-        # Each option once: the ones already given are not offered again.
-        local word given=" ${COMP_WORDS[*]:2} " left=""
+        # Each option once: the ones given before this word are not offered
+        # again.
+        local word given=" ${COMP_WORDS[*]:2:COMP_CWORD-2} " left=""
         for word in $options %HELP%; do
             [[ $given == *" $word "* ]] || left+=" $word"
         done

@@ -29,10 +29,11 @@ see pellar-ctl(1).
 )";
 
 constexpr std::string_view EXIT_STATUS = R"(Exit status: 0 done, 1 socket failure or output not written, 2 bad
-arguments or plan refused, 3 no or incomplete answer (inventory: no unit, or
-one read incompletely; apply: a row not found or refused), 4 verification
-found a difference (apply: or a unit changed unasked), 5 sent but could not
-verify. See pellar-ctl(1).
+arguments, plan or results file refused, 3 no or incomplete answer
+(inventory: no unit, or one read incompletely; apply: a row not found or
+refused), 4 verification found a difference (apply: or a unit changed
+unasked), 5 sent but could not verify, or output not written once settings
+were sent. See pellar-ctl(1).
 )";
 
 std::vector<std::string> wordsOf(std::string_view text)

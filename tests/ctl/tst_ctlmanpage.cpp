@@ -179,20 +179,23 @@ void TestCtlManPage::initTestCase()
 void TestCtlManPage::commandDocumented_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("operand");
     QTest::addColumn<QString>("options");
     for (const CommandEntry &command : commandTable())
-        QTest::newRow(command.name.data()) << fromView(command.name) << optionsOf(command);
+        QTest::newRow(command.name.data())
+            << fromView(command.name) << QString::fromStdString(operandText(command)) << optionsOf(command);
     // The line of the options that stand without a command.
     QSet<QString> alone;
     for (const OptionEntry &option : optionTable())
         if (option.commands == 0)
             alone.insert(fromView(option.name));
-    QTest::newRow("no command") << QString() << sorted(alone);
+    QTest::newRow("no command") << QString() << QString() << sorted(alone);
 }
 
 void TestCtlManPage::commandDocumented()
 {
     QFETCH(QString, command);
+    QFETCH(QString, operand);
     QFETCH(QString, options);
 
     QStringList synopses;
@@ -203,6 +206,11 @@ void TestCtlManPage::commandDocumented()
     QCOMPARE(sorted(optionsIn(synopses.first())), options);
     if (command.isEmpty())
         return;
+    // Its operand: "PLAN|-" where standard input may stand for it.
+    const QStringList words = synopses.first().split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(words.value(words.indexOf(command) + 1).startsWith(u'['), operand.isEmpty());
+    if (!operand.isEmpty())
+        QCOMPARE(words.value(words.indexOf(command) + 1), operand);
 
     const QList<Entry> entries = m_page.entries(QStringLiteral("COMMANDS"));
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry &candidate) {
