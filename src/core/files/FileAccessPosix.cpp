@@ -161,7 +161,14 @@ FileBytes readRegularFile(const QByteArray &path, qsizetype limit)
     FileBytes file;
     const Descriptor descriptor(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (descriptor.get() < 0) {
-        file.failure = systemMessage(errno);
+        const int error = errno;
+        // A socket cannot be opened at all; the failure names it, not the
+        // system's "No such device or address".
+        struct stat named {};
+        if (error == ENXIO && ::stat(path.constData(), &named) == 0 && S_ISSOCK(named.st_mode))
+            file.failure = "it is a socket, not a regular file";
+        else
+            file.failure = systemMessage(error);
         return file;
     }
     // What was opened, not what the path named a moment before.

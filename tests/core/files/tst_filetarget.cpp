@@ -1,0 +1,442 @@
+// Files the user names, without a window: a target is replaced whole when
+// it is a regular file, written into as it is when it is a FIFO, a socket or
+// a device node (made, as real root, on a tmpfs of a private mount
+// namespace), and refused when it is a folder, a FIFO nobody reads, or the
+// file being read under any of its names; a file is read only when what was
+// opened is a regular file, never waiting on a FIFO, and never past its
+// limit.
+
+#include "core/files/FileAccess.h"
+#include "core/files/FileTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+using namespace core;
+
+namespace {
+
+const QByteArray WRITTEN = "mac,result\r\n02-00-7F-00-00-02,applied\r\n";
+const QString KEPT_NAME = QStringLiteral("the plan");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(native(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
+mode_t typeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(native(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// The read end of a FIFO, open before anyone writes: a write then has its
+// reader, and what it wrote is read after it.
+class FifoReader
+{
+public:
+    explicit FifoReader(const QString &path)
+        : m_descriptor(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~FifoReader() { close(); }
+    FifoReader(const FifoReader &) = delete;
+    FifoReader &operator=(const FifoReader &) = delete;
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    QByteArray readAvailable() const
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(m_descriptor, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, got);
+        return bytes;
+    }
+    void close()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Lets an open blocked on a FIFO go on, should it block: after a while the
+// FIFO's other end is opened (otherEnd: O_RDONLY or O_WRONLY), and closed
+// again. An open that does not block stops it first.
+class FifoUnblocker
+{
+public:
+    FifoUnblocker(const QString &path, int otherEnd)
+        : m_thread([this, otherEnd, path = native(path)] {
+            std::unique_lock lock(m_mutex);
+            if (m_stopped.wait_for(lock, std::chrono::seconds(10), [this] { return m_stop; }))
+                return;
+            m_fired = true;
+            const int other = ::open(path.constData(), otherEnd | O_NONBLOCK | O_CLOEXEC);
+            if (other >= 0)
+                ::close(other);
+        })
+    {
+    }
+    ~FifoUnblocker() { stop(); }
+    FifoUnblocker(const FifoUnblocker &) = delete;
+    FifoUnblocker &operator=(const FifoUnblocker &) = delete;
+
+    // Whether the read had to be let go.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// A private mount namespace for this process, with a tmpfs on `folder`
+// holding the device nodes /dev holds as null and full; empty when made,
+// else why not. Only real root makes device nodes: the root of a user
+// namespace (as scripts/in-netns gives) may not.
+QString makeDeviceNodes(const QString &folder)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("not run as root");
+    if (::unshare(CLONE_NEWNS) != 0)
+        return QStringLiteral("unshare(CLONE_NEWNS): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    // Before anything is mounted: nothing mounted here may reach the
+    // mounts of the namespace it came from.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("making / private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount("tmpfs", native(folder).constData(), "tmpfs", MS_NOSUID, "size=64k,mode=0755") != 0)
+        return QStringLiteral("mounting a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    for (const auto &[name, minor] : {std::pair{"null", 3u}, {"full", 7u}}) {
+        const QByteArray node = native(folder + u'/' + QLatin1String(name));
+        // chmod as the umask takes bits from mknod's mode.
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, minor)) != 0 || ::chmod(node.constData(), 0666) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::umount2(native(folder).constData(), MNT_DETACH);
+            return QStringLiteral("mknod: %1 (not real root: the root of a user namespace makes no device node)")
+                .arg(reason);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestFileTarget final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void replacesRegularFiles_data();
+    void replacesRegularFiles();
+    void writesIntoFifoAsItIs();
+    void writesIntoSocketAsItIs();
+    void refusesTargets_data();
+    void refusesTargets();
+    void readerGoneFailsTheWriteNotTheProcess();
+    void writesIntoDeviceNodesAsTheyAre();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
+    void readsNoMoreThanOnePastTheLimit_data();
+    void readsNoMoreThanOnePastTheLimit();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestFileTarget::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestFileTarget::replacesRegularFiles_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("a new file") << QByteArray() << false;
+    QTest::newRow("a file longer than what replaces it") << QByteArray(1000, 'x') << false;
+    QTest::newRow("a symbolic link to a file: the file") << QByteArray("old") << true;
+}
+
+void TestFileTarget::replacesRegularFiles()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, throughLink);
+    const QString file = path("results.csv");
+    if (!before.isEmpty())
+        QVERIFY(writeFile(file, before));
+    const QString named = throughLink ? path("link.csv") : file;
+    if (throughLink)
+        QVERIFY(QFile::link(file, named));
+
+    FileTarget target(named);
+    QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
+    QCOMPARE(target.device().write(WRITTEN), WRITTEN.size());
+    // Nothing shows under the name until the end: a failure part way
+    // leaves the old file.
+    QCOMPARE(fileBytes(file), before.isEmpty() ? QByteArray("(unreadable)") : before);
+    QVERIFY2(target.commit(), qPrintable(target.errorString()));
+
+    QCOMPARE(fileBytes(file), WRITTEN);
+    QCOMPARE(typeOf(file), mode_t(S_IFREG));
+    QCOMPARE(typeOf(named), mode_t(throughLink ? S_IFLNK : S_IFREG));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::System).size(), throughLink ? 2 : 1);
+}
+
+void TestFileTarget::writesIntoFifoAsItIs()
+{
+    const QString fifo = path("results.fifo");
+    QCOMPARE(::mkfifo(native(fifo).constData(), 0600), 0);
+    FifoReader reader(fifo);
+    QVERIFY(reader.isOpen());
+
+    FileTarget target(fifo);
+    QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
+    QCOMPARE(target.device().write(WRITTEN), WRITTEN.size());
+    QVERIFY2(target.commit(), qPrintable(target.errorString()));
+
+    QCOMPARE(reader.readAvailable(), WRITTEN);
+    QCOMPARE(typeOf(fifo), mode_t(S_IFIFO));
+}
+
+void TestFileTarget::writesIntoSocketAsItIs()
+{
+    QLocalServer server;
+    const QString socketPath = path("results.socket");
+    QVERIFY2(server.listen(socketPath), qPrintable(server.errorString()));
+
+    FileTarget target(socketPath);
+    QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
+    QCOMPARE(target.device().write(WRITTEN), WRITTEN.size());
+    QVERIFY2(target.commit(), qPrintable(target.errorString()));
+
+    QVERIFY(server.waitForNewConnection(5000));
+    QLocalSocket *connection = server.nextPendingConnection();
+    QVERIFY(connection);
+    QByteArray received;
+    while (connection->state() == QLocalSocket::ConnectedState && connection->waitForReadyRead(5000))
+        received += connection->readAll();
+    received += connection->readAll();
+    QCOMPARE(received, WRITTEN);
+    QCOMPARE(typeOf(socketPath), mode_t(S_IFSOCK));
+}
+
+void TestFileTarget::refusesTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder") << "folder" << "it is a folder";
+    // Written into without a reader, it would hold the writer until one came.
+    QTest::newRow("a FIFO that nobody reads") << "nobody.fifo" << "it is a FIFO that no program reads from";
+    QTest::newRow("in a folder that does not exist") << "missing/results.csv" << "No such file or directory";
+    QTest::newRow("the kept file by its path") << "plan.csv" << "it is the plan";
+    QTest::newRow("the kept file spelt otherwise") << "folder/../plan.csv" << "it is the plan";
+    QTest::newRow("the kept file by a hard link") << "hard.csv" << "it is the plan";
+    QTest::newRow("the kept file by a symbolic link") << "symbolic.csv" << "it is the plan";
+}
+
+void TestFileTarget::refusesTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    const QByteArray plan = "mac,hostname\n02-00-7F-00-00-02,cam\n";
+    QVERIFY(QDir(m_folder->path()).mkdir("folder"));
+    QVERIFY(writeFile(path("plan.csv"), plan));
+    QVERIFY(QFile::link(path("plan.csv"), path("symbolic.csv")));
+    QCOMPARE(::link(native(path("plan.csv")).constData(), native(path("hard.csv")).constData()), 0);
+    QCOMPARE(::mkfifo(native(path("nobody.fifo")).constData(), 0600), 0);
+    const QStringList before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System);
+
+    FifoUnblocker unblocker(path("nobody.fifo"), O_RDONLY);
+    FileTarget refused(path(target), ReadFile{*identityOf(path("plan.csv")), KEPT_NAME});
+    QVERIFY2(!unblocker.stop(), "the target waited for a reader");
+
+    QVERIFY(!refused.isOpen());
+    QVERIFY2(refused.errorString().contains(reason), qPrintable(refused.errorString()));
+    QVERIFY(!refused.commit());
+    QCOMPARE(fileBytes(path("plan.csv")), plan);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System), before);
+    QCOMPARE(typeOf(path("nobody.fifo")), mode_t(S_IFIFO));
+    QCOMPARE(typeOf(path("symbolic.csv")), mode_t(S_IFLNK));
+}
+
+// The reader of a FIFO may go away while the results are written: the
+// write fails and says so, and the program goes on to report it.
+void TestFileTarget::readerGoneFailsTheWriteNotTheProcess()
+{
+    const QString fifo = path("results.fifo");
+    QCOMPARE(::mkfifo(native(fifo).constData(), 0600), 0);
+    FifoReader reader(fifo);
+    FileTarget target(fifo);
+    QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
+    reader.close();
+
+    target.device().write(WRITTEN);
+    QVERIFY(!target.commit());
+    QCOMPARE(target.errorString(), QStringLiteral("Broken pipe"));
+    sigset_t pending;
+    sigemptyset(&pending);
+    QCOMPARE(::sigpending(&pending), 0);
+    QVERIFY2(sigismember(&pending, SIGPIPE) == 0, "a SIGPIPE is left pending");
+}
+
+// /dev/null and /dev/full as a root's --results would name them; their
+// stand-ins here are made on a tmpfs of this process's own.
+void TestFileTarget::writesIntoDeviceNodesAsTheyAre()
+{
+    const QString devices = path("devices");
+    QVERIFY(QDir().mkpath(devices));
+    if (const QString reason = makeDeviceNodes(devices); !reason.isEmpty())
+        QSKIP(qPrintable("no device nodes to write into: " + reason));
+    const auto unmount = qScopeGuard([&] { ::umount2(native(devices).constData(), MNT_DETACH); });
+    const QString null = devices + QStringLiteral("/null");
+    const QString full = devices + QStringLiteral("/full");
+
+    FileTarget intoNull(null);
+    QVERIFY2(intoNull.isOpen(), qPrintable(intoNull.errorString()));
+    QCOMPARE(intoNull.device().write(WRITTEN), WRITTEN.size());
+    QVERIFY2(intoNull.commit(), qPrintable(intoNull.errorString()));
+
+    FileTarget intoFull(full);
+    QVERIFY2(intoFull.isOpen(), qPrintable(intoFull.errorString()));
+    intoFull.device().write(WRITTEN);
+    QVERIFY(!intoFull.commit());
+    QCOMPARE(intoFull.errorString(), QStringLiteral("No space left on device"));
+
+    for (const QString &node : {null, full}) {
+        struct stat status {};
+        QCOMPARE(::stat(native(node).constData(), &status), 0);
+        QVERIFY2(S_ISCHR(status.st_mode), qPrintable(node + " is no device any more"));
+        QCOMPARE(status.st_mode & 0777, mode_t(0666));
+    }
+    QCOMPARE(QDir(devices).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"full", "null"}));
+}
+
+void TestFileTarget::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("failure"); // empty: read
+
+    QTest::newRow("a regular file") << "plan.csv" << QString();
+    QTest::newRow("a symbolic link to one") << "symbolic.csv" << QString();
+    QTest::newRow("a FIFO without a writer, at once") << "plan.fifo" << "it is a FIFO, not a regular file";
+    QTest::newRow("a folder") << "folder" << "it is a folder, not a regular file";
+    QTest::newRow("a socket") << "plan.socket" << "it is a socket, not a regular file";
+    QTest::newRow("nothing") << "missing.csv" << "No such file or directory";
+}
+
+void TestFileTarget::readsOnlyRegularFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, failure);
+    const QByteArray plan = "mac\n02-00-7F-00-00-02\n";
+    QVERIFY(writeFile(path("plan.csv"), plan));
+    QVERIFY(QFile::link(path("plan.csv"), path("symbolic.csv")));
+    QVERIFY(QDir(m_folder->path()).mkdir("folder"));
+    QCOMPARE(::mkfifo(native(path("plan.fifo")).constData(), 0600), 0);
+    QLocalServer server;
+    QVERIFY(server.listen(path("plan.socket")));
+
+    FifoUnblocker unblocker(path("plan.fifo"), O_WRONLY);
+    const FileBytes read = readRegularFile(native(path(name)), 1000);
+    QVERIFY2(!unblocker.stop(), "the reading waited for a writer");
+
+    QCOMPARE(QString::fromStdString(read.failure), failure);
+    QCOMPARE(read.bytes, failure.isEmpty() ? plan : QByteArray());
+    if (failure.isEmpty())
+        QCOMPARE(read.identity, identityOf(path("plan.csv")));
+}
+
+void TestFileTarget::readsNoMoreThanOnePastTheLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("read");
+
+    constexpr int limit = 100'000;
+    QTest::newRow("under the limit") << limit - 1 << limit - 1;
+    QTest::newRow("at the limit, whole") << limit << limit;
+    QTest::newRow("one past it") << limit + 1 << limit + 1;
+    QTest::newRow("far past it: one byte past the limit") << 3 * limit << limit + 1;
+}
+
+void TestFileTarget::readsNoMoreThanOnePastTheLimit()
+{
+    QFETCH(int, size);
+    QFETCH(int, read);
+    QByteArray bytes(size, 'x');
+    for (int i = 0; i < size; i += 997)
+        bytes[i] = char('a' + i % 26);
+    QVERIFY(writeFile(path("big.csv"), bytes));
+
+    const FileBytes file = readRegularFile(native(path("big.csv")), 100'000);
+
+    QCOMPARE(QString::fromStdString(file.failure), QString());
+    QCOMPARE(file.bytes, bytes.left(read));
+}
+
+QTEST_GUILESS_MAIN(TestFileTarget)
+#include "tst_filetarget.moc"
