@@ -85,6 +85,8 @@ private Q_SLOTS:
     void refusesFile();
     void warnsOfColumnsItPassesOver();
     void refusesPastItsLimits();
+    void refusesPastTheByteLimit_data();
+    void refusesPastTheByteLimit();
 };
 
 // pellar-ctl inventory --csv's own output: the values a unit answered come
@@ -148,6 +150,10 @@ void TestPlanReader::readsFile_data()
         << QByteArray("\n\nmac,ip,netmask\r00-11-22-33-44-55,10.1.2.3,255.255.255.254\n")
         << QStringList{"4 00-11-22-33-44-55 ip=10.1.2.3 netmask=255.255.255.254"};
     QTest::newRow("a header alone") << QByteArray("mac,hostname\r\n") << QStringList{};
+    // Only a cell's first character opens a quoted cell.
+    QTest::newRow("a quote inside an unquoted cell")
+        << QByteArray("mac,hostname,ip\n00-11-22-33-44-55,a\"b,10.0.0.5\n00-11-22-33-44-56,c\",10.0.0.6\n")
+        << QStringList{"2 00-11-22-33-44-55 hostname=[a\"b] ip=10.0.0.5", "3 00-11-22-33-44-56 hostname=[c\"] ip=10.0.0.6"};
 }
 
 void TestPlanReader::readsFile()
@@ -172,6 +178,11 @@ void TestPlanReader::refusesFile_data()
         << QByteArray("mac,hostnmae,NTP Server\n")
         << QStringList{"1: the header's column \"hostnmae\" is no column a plan knows; did you mean hostname?",
                        "1: the header's column \"NTP Server\" is no column a plan knows; did you mean ntp_server?"};
+    // Short names allow one slip: a swap of neighbours, a character more.
+    QTest::newRow("near misses of short names")
+        << QByteArray("mac,dhpc,nttp\n")
+        << QStringList{"1: the header's column \"dhpc\" is no column a plan knows; did you mean dhcp?",
+                       "1: the header's column \"nttp\" is no column a plan knows; did you mean ntp?"};
     QTest::newRow("a column twice, whatever its case")
         << QByteArray("mac,IP, ip \n") << QStringList{"1: the header names the column \"ip\" twice"};
     QTest::newRow("no file") << QByteArray()
@@ -249,12 +260,6 @@ void TestPlanReader::refusesPastItsLimits()
         notes(readPlan(rows).problems),
         QStringList{QStringLiteral("%1: the plan has more than %2 rows").arg(PLAN_ROW_LIMIT + 2).arg(PLAN_ROW_LIMIT)});
 
-    const QByteArray huge = "mac\n" + QByteArray(PLAN_FILE_BYTE_LIMIT, '\n');
-    QCOMPARE(notes(readPlan(huge).problems),
-             QStringList{QStringLiteral("1: the file has %1 bytes; a plan has at most %2")
-                             .arg(huge.size())
-                             .arg(PLAN_FILE_BYTE_LIMIT)});
-
     QByteArray wrong = "mac\n";
     for (std::size_t i = 0; i <= PLAN_PROBLEM_LIMIT + 1; ++i)
         wrong += "x\n";
@@ -266,6 +271,34 @@ void TestPlanReader::refusesPastItsLimits()
     const QByteArray wide = "mac" + QByteArray(PLAN_CELL_LIMIT, ',') + "\n";
     QCOMPARE(notes(readPlan(wide).problems),
              QStringList{QStringLiteral("1: the header has more than %1 columns").arg(PLAN_CELL_LIMIT)});
+}
+
+void TestPlanReader::refusesPastTheByteLimit_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("exactly the limit") << PLAN_FILE_BYTE_LIMIT << QStringList{};
+    QTest::newRow("a byte past it")
+        << PLAN_FILE_BYTE_LIMIT + 1
+        << QStringList{QStringLiteral("1: the file has %1 bytes; a plan has at most %2")
+                           .arg(PLAN_FILE_BYTE_LIMIT + 1)
+                           .arg(PLAN_FILE_BYTE_LIMIT)};
+}
+
+// A row whose passed-over note fills the file to the size asked.
+void TestPlanReader::refusesPastTheByteLimit()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(QStringList, problems);
+    QByteArray file = "mac,note\n00-11-22-33-44-55,";
+    file += QByteArray(size - file.size() - 1, 'n') + '\n';
+    QCOMPARE(file.size(), size);
+
+    const PlanReading plan = readPlan(file);
+
+    QCOMPARE(notes(plan.problems), problems);
+    QCOMPARE(plan.rows.size(), problems.isEmpty() ? 1u : 0u);
 }
 
 QTEST_GUILESS_MAIN(TestPlanReader)
