@@ -139,13 +139,28 @@ QIODevice &FileTarget::device()
 
 bool FileTarget::commit()
 {
-    if (m_replaced)
-        return m_replaced->commit();
-    return m_stream && m_stream->finish();
+    if (!m_replaced)
+        return m_stream && m_stream->finish();
+    // Qt takes a write that the file system cut short (a disk that filled
+    // up part way) for a whole one, and puts the file in place even after a
+    // flush failed: the flush's result and the file's size say what it took.
+    const qint64 written = m_replaced->pos();
+    const bool flushed = m_replaced->flush();
+    const qint64 taken = m_replaced->size();
+    if (!flushed || taken != written) {
+        m_shortWrite = flushed ? QStringLiteral("the file took %1 of %2 bytes").arg(taken).arg(written)
+                               : m_replaced->errorString();
+        m_replaced->cancelWriting();
+        m_replaced->commit();
+        return false;
+    }
+    return m_replaced->commit();
 }
 
 QString FileTarget::errorString() const
 {
+    if (!m_shortWrite.isEmpty())
+        return m_shortWrite;
     if (m_replaced)
         return m_replaced->errorString();
     if (m_stream)

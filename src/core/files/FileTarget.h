@@ -51,6 +51,7 @@ private:
     std::unique_ptr<QSaveFile> m_replaced;
     std::unique_ptr<StreamWriter> m_stream;
     QString m_refusal;
+    QString m_shortWrite;
 };
 
 } // namespace core

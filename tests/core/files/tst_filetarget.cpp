@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -192,6 +193,7 @@ private Q_SLOTS:
     void refusesTargets_data();
     void refusesTargets();
     void readerGoneFailsTheWriteNotTheProcess();
+    void writeCutShortKeepsTheOldFile();
     void writesIntoDeviceNodesAsTheyAre();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
@@ -341,6 +343,37 @@ void TestFileTarget::readerGoneFailsTheWriteNotTheProcess()
     sigemptyset(&pending);
     QCOMPARE(::sigpending(&pending), 0);
     QVERIFY2(sigismember(&pending, SIGPIPE) == 0, "a SIGPIPE is left pending");
+}
+
+// A file system that takes part of a write and refuses the rest, as a disk
+// filling up does: here a file size limit, past which writes fail (and
+// SIGXFSZ, ignored, would have ended the test).
+void TestFileTarget::writeCutShortKeepsTheOldFile()
+{
+    const QString file = path("results.csv");
+    QVERIFY(writeFile(file, "old"));
+    FileTarget target(file);
+    QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
+    QCOMPARE(target.device().write(WRITTEN), WRITTEN.size());
+
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto restoreLimit = [&before] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, SIG_DFL);
+    };
+    auto restore = qScopeGuard(restoreLimit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{16, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool committed = target.commit();
+    restore.dismiss();
+    restoreLimit();
+
+    QVERIFY(!committed);
+    QVERIFY2(!target.errorString().isEmpty(), "no reason given");
+    QCOMPARE(fileBytes(file), QByteArray("old"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::System), QStringList{"results.csv"});
 }
 
 // /dev/null and /dev/full as a root's --results would name them; their
