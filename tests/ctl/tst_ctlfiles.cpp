@@ -6,6 +6,7 @@
 // after settings left.
 
 #include "CtlRun.h"
+#include "FifoEnds.h"
 #include "UnitSimProcess.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ public:
         QFile file(pathText(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     }
-    bool makeFifo(const QByteArray &name) const { return ::mkfifo(path(name).constData(), 0600) == 0; }
+    bool makeFifo(const QByteArray &name) const { return ::makeFifo(pathText(name)); }
     // QTemporaryDir removes what Qt can name; a name that is not UTF-8
     // goes by its bytes.
     ~Folder()
@@ -153,17 +154,14 @@ void TestCtlFiles::writesResultsIntoFifo()
     QVERIFY(folder.write("plan.csv", PLAN));
     QVERIFY(folder.makeFifo("results.fifo"));
     // The reader is there before pellar-ctl looks, as a pipeline's is.
-    const int reader = ::open(folder.path("results.fifo").constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(reader >= 0);
-    const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+    const FifoReader reader(folder.pathText("results.fifo"));
+    QVERIFY(reader.isOpen());
 
     const Run run = runAgainstUnit(
         {}, {"apply", folder.pathText("plan.csv"), "--wait", WAIT, "--results", folder.pathText("results.fifo")});
 
     QVERIFY2(run.ctl.exitCode == 0, run.ctl.said());
-    QByteArray results(4096, '\0');
-    results.resize(std::max<ssize_t>(0, ::read(reader, results.data(), std::size_t(results.size()))));
-    QCOMPARE(results, "\xEF\xBB\xBFmac,hostname,result\r\n" + UNIT_MAC + ",cam-a,applied: read back at 127.0.0.2\r\n");
+    QCOMPARE(reader.readAvailable(), "\xEF\xBB\xBFmac,hostname,result\r\n" + UNIT_MAC + ",cam-a,applied: read back at 127.0.0.2\r\n");
     QCOMPARE(typeOf(folder.path("results.fifo")), mode_t(S_IFIFO));
     QCOMPARE(settingCount(run.traffic), SETTING_MESSAGES);
 }

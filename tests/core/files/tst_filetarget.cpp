@@ -6,6 +6,8 @@
 // opened is a regular file, never waiting on a FIFO, and never past its
 // limit.
 
+#include "FifoEnds.h"
+
 #include "core/files/FileAccess.h"
 #include "core/files/FileTarget.h"
 
@@ -28,11 +30,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 using namespace core;
 
@@ -71,83 +70,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
-
-// The read end of a FIFO, open before anyone writes: a write then has its
-// reader, and what it wrote is read after it.
-class FifoReader
-{
-public:
-    explicit FifoReader(const QString &path)
-        : m_descriptor(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~FifoReader() { close(); }
-    FifoReader(const FifoReader &) = delete;
-    FifoReader &operator=(const FifoReader &) = delete;
-
-    bool isOpen() const { return m_descriptor >= 0; }
-    QByteArray readAvailable() const
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(m_descriptor, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, got);
-        return bytes;
-    }
-    void close()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = -1;
-    }
-
-private:
-    int m_descriptor;
-};
-
-// Lets an open blocked on a FIFO go on, should it block: after a while the
-// FIFO's other end is opened (otherEnd: O_RDONLY or O_WRONLY), and closed
-// again. An open that does not block stops it first.
-class FifoUnblocker
-{
-public:
-    FifoUnblocker(const QString &path, int otherEnd)
-        : m_thread([this, otherEnd, path = native(path)] {
-            std::unique_lock lock(m_mutex);
-            if (m_stopped.wait_for(lock, std::chrono::seconds(10), [this] { return m_stop; }))
-                return;
-            m_fired = true;
-            const int other = ::open(path.constData(), otherEnd | O_NONBLOCK | O_CLOEXEC);
-            if (other >= 0)
-                ::close(other);
-        })
-    {
-    }
-    ~FifoUnblocker() { stop(); }
-    FifoUnblocker(const FifoUnblocker &) = delete;
-    FifoUnblocker &operator=(const FifoUnblocker &) = delete;
-
-    // Whether the read had to be let go.
-    bool stop()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_stopped.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_fired;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_stopped;
-    bool m_stop = false;
-    bool m_fired = false;
-    std::thread m_thread;
-};
 
 // A private mount namespace for this process, with a tmpfs on `folder`
 // holding the device nodes /dev holds as null and full; empty when made,
@@ -250,7 +172,7 @@ void TestFileTarget::replacesRegularFiles()
 void TestFileTarget::writesIntoFifoAsItIs()
 {
     const QString fifo = path("results.fifo");
-    QCOMPARE(::mkfifo(native(fifo).constData(), 0600), 0);
+    QVERIFY(makeFifo(fifo));
     FifoReader reader(fifo);
     QVERIFY(reader.isOpen());
 
@@ -309,7 +231,7 @@ void TestFileTarget::refusesTargets()
     QVERIFY(writeFile(path("plan.csv"), plan));
     QVERIFY(QFile::link(path("plan.csv"), path("symbolic.csv")));
     QCOMPARE(::link(native(path("plan.csv")).constData(), native(path("hard.csv")).constData()), 0);
-    QCOMPARE(::mkfifo(native(path("nobody.fifo")).constData(), 0600), 0);
+    QVERIFY(makeFifo(path("nobody.fifo")));
     const QStringList before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System);
 
     FifoUnblocker unblocker(path("nobody.fifo"), O_RDONLY);
@@ -330,7 +252,7 @@ void TestFileTarget::refusesTargets()
 void TestFileTarget::readerGoneFailsTheWriteNotTheProcess()
 {
     const QString fifo = path("results.fifo");
-    QCOMPARE(::mkfifo(native(fifo).constData(), 0600), 0);
+    QVERIFY(makeFifo(fifo));
     FifoReader reader(fifo);
     FileTarget target(fifo);
     QVERIFY2(target.isOpen(), qPrintable(target.errorString()));
@@ -430,7 +352,7 @@ void TestFileTarget::readsOnlyRegularFiles()
     QVERIFY(writeFile(path("plan.csv"), plan));
     QVERIFY(QFile::link(path("plan.csv"), path("symbolic.csv")));
     QVERIFY(QDir(m_folder->path()).mkdir("folder"));
-    QCOMPARE(::mkfifo(native(path("plan.fifo")).constData(), 0600), 0);
+    QVERIFY(makeFifo(path("plan.fifo")));
     QLocalServer server;
     QVERIFY(server.listen(path("plan.socket")));
 
