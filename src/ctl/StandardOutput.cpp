@@ -14,6 +14,18 @@ int firstFailure = 0;
 
 } // namespace
 
+void guardStandardInput()
+{
+    if (::fcntl(STDIN_FILENO, F_GETFD) != -1 || errno != EBADF)
+        return;
+    // The lowest free descriptor: standard input's own.
+    const int placeholder = ::open("/dev/null", O_RDONLY);
+    if (placeholder > STDIN_FILENO) {
+        ::dup2(placeholder, STDIN_FILENO);
+        ::close(placeholder);
+    }
+}
+
 void guardStandardOutput()
 {
     if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF)

@@ -13,6 +13,11 @@ namespace ctl {
 // descriptor 1 is never a socket, and a write to it fails with EBADF.
 void guardStandardOutput();
 
+// The same for standard input, run before it: closed ("<&-"), its
+// descriptor would go to the first socket or file opened, and `apply -`
+// would read its plan from there; /dev/null takes its place, read as empty.
+void guardStandardInput();
+
 // Writes the text to standard output at once, whole; false when it could not
 // (a full disk, a closed descriptor), and false for every write after one
 // failed, so that nothing is written out of order.

@@ -80,6 +80,7 @@ int runCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    ctl::guardStandardInput();
     ctl::guardStandardOutput();
     qInstallMessageHandler(ctl::writeShownMessage);
     const int exitCode = runCommandLine(argc, argv);

@@ -244,7 +244,7 @@ void TestCtlFiles::refusesPlanThatIsNoRegularFile()
 
 void TestCtlFiles::readsPlanFromStandardInput_data()
 {
-    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QByteArray>("plan"); // null: standard input closed
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<qsizetype>("settings");
     QTest::addColumn<QByteArray>("said"); // on standard error
@@ -253,6 +253,9 @@ void TestCtlFiles::readsPlanFromStandardInput_data()
     QTest::newRow("a plan refused")
         << "mac,netmask\n" + UNIT_MAC + ",255.0.255.0\n" << 2 << qsizetype(0)
         << QByteArray("(standard input):2: netmask 255.0.255.0 is not ones followed by zeros\n");
+    // Read as empty, not from whatever took its descriptor (a socket).
+    QTest::newRow("standard input closed")
+        << QByteArray() << 2 << qsizetype(0) << QByteArray("(standard input):1: the file has no header line");
 }
 
 void TestCtlFiles::readsPlanFromStandardInput()
@@ -262,7 +265,13 @@ void TestCtlFiles::readsPlanFromStandardInput()
     QFETCH(qsizetype, settings);
     QFETCH(QByteArray, said);
 
-    const Run run = runAgainstUnit({}, {"apply", "-", "--wait", WAIT, "--json"}, [](QProcess &) {}, plan);
+    const Run run = runAgainstUnit(
+        {}, {"apply", "-", "--wait", WAIT, "--json"},
+        [&plan](QProcess &process) {
+            if (plan.isNull())
+                process.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        },
+        plan.isNull() ? QByteArray() : plan);
 
     QVERIFY2(run.ctl.exitCode == exitCode, run.ctl.said());
     QCOMPARE(run.ctl.json().value("plan").toString(), QStringLiteral("-"));
