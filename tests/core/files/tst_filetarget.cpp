@@ -6,6 +6,7 @@
 // opened is a regular file, never waiting on a FIFO, and never past its
 // limit.
 
+#include "DeviceNodes.h"
 #include "FifoEnds.h"
 
 #include "core/files/FileAccess.h"
@@ -22,11 +23,9 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,35 +68,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-// A private mount namespace for this process, with a tmpfs on `folder`
-// holding the device nodes /dev holds as null and full; empty when made,
-// else why not. Only real root makes device nodes: the root of a user
-// namespace (as scripts/in-netns gives) may not.
-QString makeDeviceNodes(const QString &folder)
-{
-    if (::geteuid() != 0)
-        return QStringLiteral("not run as root");
-    if (::unshare(CLONE_NEWNS) != 0)
-        return QStringLiteral("unshare(CLONE_NEWNS): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    // Before anything is mounted: nothing mounted here may reach the
-    // mounts of the namespace it came from.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return QStringLiteral("making / private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::mount("tmpfs", native(folder).constData(), "tmpfs", MS_NOSUID, "size=64k,mode=0755") != 0)
-        return QStringLiteral("mounting a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    for (const auto &[name, minor] : {std::pair{"null", 3u}, {"full", 7u}}) {
-        const QByteArray node = native(folder + u'/' + QLatin1String(name));
-        // chmod as the umask takes bits from mknod's mode.
-        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, minor)) != 0 || ::chmod(node.constData(), 0666) != 0) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::umount2(native(folder).constData(), MNT_DETACH);
-            return QStringLiteral("mknod: %1 (not real root: the root of a user namespace makes no device node)")
-                .arg(reason);
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -304,11 +274,11 @@ void TestFileTarget::writesIntoDeviceNodesAsTheyAre()
 {
     const QString devices = path("devices");
     QVERIFY(QDir().mkpath(devices));
-    if (const QString reason = makeDeviceNodes(devices); !reason.isEmpty())
-        QSKIP(qPrintable("no device nodes to write into: " + reason));
-    const auto unmount = qScopeGuard([&] { ::umount2(native(devices).constData(), MNT_DETACH); });
-    const QString null = devices + QStringLiteral("/null");
-    const QString full = devices + QStringLiteral("/full");
+    const DeviceNodes nodes(devices);
+    if (!nodes.unmadeReason().isEmpty())
+        QSKIP(qPrintable("no device nodes to write into: " + nodes.unmadeReason()));
+    const QString null = nodes.null();
+    const QString full = nodes.full();
 
     FileTarget intoNull(null);
     QVERIFY2(intoNull.isOpen(), qPrintable(intoNull.errorString()));
