@@ -3,6 +3,8 @@
 #include "core/session/UnitSession.h"
 #include "ctl/ExitCodes.h"
 
+#include <algorithm>
+
 namespace ctl {
 namespace {
 
@@ -24,9 +26,7 @@ int exitAfterWriteFailure(int earned, int beforeSending)
 {
     if (!anySent)
         return beforeSending;
-    if (earned == EXIT_DIFFERS || earned == EXIT_SENT_NOT_VERIFIED)
-        return earned;
-    return EXIT_SENT_NOT_VERIFIED;
+    return std::max(earned, EXIT_SENT_NOT_VERIFIED);
 }
 
 } // namespace ctl

@@ -16,9 +16,10 @@ bool settingsSent();
 
 // The exit status once output (standard output, the results file) could not
 // be written, for a run that earned `earned`: before any setting message
-// left, `beforeSending`; after, EXIT_SENT_NOT_VERIFIED, unless the run
-// earned a status that says already that settings were sent (EXIT_DIFFERS,
-// EXIT_SENT_NOT_VERIFIED).
+// left, `beforeSending`; after, the higher of `earned` and
+// EXIT_SENT_NOT_VERIFIED: a script that reads the status alone must learn
+// that what it sent was not fully reported, even where a difference was
+// found.
 int exitAfterWriteFailure(int earned, int beforeSending);
 
 } // namespace ctl

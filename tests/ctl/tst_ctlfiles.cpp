@@ -344,15 +344,15 @@ void TestCtlFiles::exitStatusWhenOutputFails_data()
     const QByteArray fullAfter = full + " (settings were sent)\n";
     const QByteArray resultsLost = "pellar-ctl: could not write the results to RESULTS: File too large\n";
 
-    // Settings sent: a success must not read as 1 ("nothing sent"); a
-    // difference found is still one.
+    // Settings sent: a success must not read as 1 ("nothing sent"), and
+    // every status below 5 becomes 5 ("sent, not fully reported").
     QTest::newRow("set, sent and verified") << QStringList() << set << false << 5 << fullAfter;
-    QTest::newRow("set, sent and differs") << ignoring << set << false << 4 << fullAfter;
+    QTest::newRow("set, sent and differs") << ignoring << set << false << 5 << fullAfter;
     QTest::newRow("apply, applied") << QStringList() << apply << false << 5 << fullAfter;
-    QTest::newRow("apply, differs") << ignoring << apply << false << 4 << fullAfter;
+    QTest::newRow("apply, differs") << ignoring << apply << false << 5 << fullAfter;
     QTest::newRow("apply, applied, results not written")
         << QStringList() << apply + withResults << true << 5 << resultsLost;
-    QTest::newRow("apply, differs, results not written") << ignoring << apply + withResults << true << 4 << resultsLost;
+    QTest::newRow("apply, differs, results not written") << ignoring << apply + withResults << true << 5 << resultsLost;
     // Nothing sent: the output failure's own 1.
     QTest::newRow("set, no answer, nothing sent")
         << QStringList() << QStringList{"set", "127.0.0.9", "--hostname", "cam-a", "--timeout", "0.1"} << false << 1
