@@ -80,6 +80,14 @@ void TestTerminalText::validity_data()
     QTest::newRow("empty") << QByteArray() << true;
     QTest::newRow("ASCII") << QByteArray("eth0") << true;
     QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("the first four-byte code point") << QByteArray("\xf0\x90\x80\x80") << true;
+    QTest::newRow("the last code point, U+10FFFF") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+    // Their low three bits would make U+10000, U+C0000, U+100000.
+    QTest::newRow("F8 is no lead byte") << QByteArray("\xf8\x90\x80\x80") << false;
+    QTest::newRow("FB is no lead byte") << QByteArray("\xfb\x80\x80\x80") << false;
+    QTest::newRow("FC is no lead byte") << QByteArray("\xfc\x80\x80\x80") << false;
+    QTest::newRow("FF is no lead byte") << QByteArray("\xff\x80\x80\x80") << false;
+    QTest::newRow("F7, a lead past U+10FFFF") << QByteArray("\xf7\x80\x80\x80") << false;
     QTest::newRow("Latin-1 byte") << QByteArray("wl\xe4n0") << false;
     QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
     QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;
