@@ -213,6 +213,13 @@ void TestCtlApply::refusesPlanBeforeSending_data()
     QTest::newRow("one ip for two units") << "mac,ip\n" + mac1 + ",127.0.0.9\n" + macOf(2).toLatin1() + ",127.0.0.9\n"
                                           << QByteArray("plan.csv:3: ip 127.0.0.9 is given already, on line 2");
     QTest::newRow("a mistyped column") << "mac,hostnmae\n" + mac1 + ",a\n" << QByteArray("plan.csv:1: ");
+    // Invisible on a terminal, they would make the MAC refused look valid.
+    QTest::newRow("a MAC with a byte-order mark")
+        << "mac,hostname\n" + mac1 + "\xEF\xBB\xBF,a\n"
+        << "plan.csv:2: the MAC \"" + mac1 + "\\ufeff\" is not six hexadecimal pairs joined by - or :";
+    QTest::newRow("a MAC with a no-break space")
+        << QByteArray("mac,hostname\n02-00\xC2\xA0" "7F-00-00-02,a\n")
+        << QByteArray("plan.csv:2: the MAC \"02-00\\u00a07F-00-00-02\" is not six hexadecimal pairs joined by - or :");
 }
 
 void TestCtlApply::refusesPlanBeforeSending()
