@@ -2,7 +2,7 @@
 // messages each unit is sent, one unit after another, read back by MAC; what
 // is refused before anything is sent and after the inventory; units that
 // ignore their settings or take another's; a plan that went through a
-// spreadsheet.
+// spreadsheet, and an inventory applied as a plan sending the names it read.
 
 #include "CtlRun.h"
 #include "UnitSimProcess.h"
@@ -10,6 +10,7 @@
 #include "core/plan/CsvRecords.h"
 #include "core/plan/PlanFileText.h"
 #include "core/session/UnitSettings.h"
+#include "core/text/SpreadsheetCell.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void unitThatIgnoresSettingsDiffers();
     void stopsWhenUnitsTakeAnothersSettings();
     void inventoryRoundTripsThroughSpreadsheet();
+    void inventoryAppliedSendsTheNamesItRead();
 };
 
 void TestCtlApply::initTestCase()
@@ -365,6 +367,49 @@ void TestCtlApply::inventoryRoundTripsThroughSpreadsheet()
     }
     sim.stop();
     QCOMPARE(settingCount(sim.received()), SETTING_MESSAGES); // the setting up alone
+}
+
+void TestCtlApply::inventoryAppliedSendsTheNamesItRead()
+{
+    // Latin-1 host names a spreadsheet would look past to a formula, or whose
+    // apostrophe it would take for a guard.
+    const std::array<core::Text8, 3> names{"\xA0=1+1", "\xAD-cam", "'@x\xA0"};
+    QByteArray setUp = "mac,hostname\n";
+    for (int unit = 1; unit <= 3; ++unit)
+        setUp += macOf(unit).toLatin1() + ','
+                 + core::csvField(QString::fromLatin1(names[unit - 1].data(), qsizetype(names[unit - 1].size())))
+                       .toUtf8()
+                 + '\n';
+    PlanFile plan(setUp);
+    CtlResult inventory;
+    {
+        UnitSimProcess sim;
+        QVERIFY(sim.start({"--units", "3"}));
+        const CtlResult named = runCtl({"apply", plan.path(), "--wait", "0.3"});
+        QVERIFY2(named.exitCode == 0, named.said());
+        inventory = runCtl({"inventory", "--wait", "0.3", "--csv"});
+    }
+    QVERIFY2(inventory.exitCode == 0, inventory.said());
+    // The names as they are, each guarded once.
+    for (const QByteArray cell : {",'\xC2\xA0=1+1,", ",'\xC2\xAD-cam,", ",''@x\xC2\xA0,"})
+        QVERIFY2(inventory.output.contains(cell), inventory.said());
+
+    // Applied to units that hold other names, the inventory sends the names
+    // it read, byte for byte.
+    plan.write(inventory.output);
+    const ApplyRun run = runApply({"--units", "3"}, plan);
+    QVERIFY2(run.ctl.exitCode == 0, run.ctl.said());
+    QStringList sent;
+    for (const Received &datagram : run.traffic)
+        if (isSetting(datagram))
+            sent << datagram.hex;
+    QStringList expected;
+    for (int unit = 1; unit <= 3; ++unit) {
+        core::UnitSettings settings = startSettings(unit);
+        settings.hostName = names[unit - 1];
+        expected << settingHexes(settings);
+    }
+    QCOMPARE(sent, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCtlApply)
