@@ -122,6 +122,7 @@ private Q_SLOTS:
     void initTestCase();
     void setsUnitAfterUnitAndReadsBackByMac();
     void dryRunSendsNothing();
+    void changesLineEscapesWhatUnitsHold();
     void refusesPlanBeforeSending_data();
     void refusesPlanBeforeSending();
     void refusesRowsAfterInventory_data(); // and a chain that is not refused
@@ -198,6 +199,21 @@ void TestCtlApply::dryRunSendsNothing()
     QVERIFY2(run.ctl.output.contains("would-apply\n    hostname \"unit1\" -> \"cam-a\""), run.ctl.said());
     QCOMPARE(plan.results(), (QStringList{"would-apply: hostname \"unit1\" -> \"cam-a\"", "unchanged"}));
     QCOMPARE(settingCount(run.traffic), 0);
+}
+
+void TestCtlApply::changesLineEscapesWhatUnitsHold()
+{
+    UnitSimProcess sim;
+    QVERIFY(sim.start({"--units", "1"}));
+    // A name a plan may give: a backslash, and a no-break space at its end.
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",a\\b\xC2\xA0\n");
+    QVERIFY2(runCtl({"apply", plan.path(), "--wait", "0.3"}).exitCode == 0, "setting up the unit");
+    plan.write("mac,hostname\n" + macOf(1).toLatin1() + ",cam\n");
+
+    const CtlResult dryRun = runCtl({"apply", plan.path(), "--wait", "0.3", "--dry-run"});
+
+    QVERIFY2(dryRun.exitCode == 0, dryRun.said());
+    QVERIFY2(dryRun.output.contains("would-apply\n    hostname \"a\\x5cb\\u00a0\" -> \"cam\"\n"), dryRun.said());
 }
 
 void TestCtlApply::refusesPlanBeforeSending_data()
