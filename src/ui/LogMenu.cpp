@@ -5,6 +5,7 @@
 #include "core/log/LogExport.h"
 #include "core/net/DroppedDatagrams.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapedText.h"
 #include "ui/SavePathPrompt.h"
 #include "ui/grids/GridView.h"
 
@@ -153,8 +154,9 @@ void LogMenu::saveCsv()
     // including any that arrived while it was open.
     if (!file.open(QIODevice::WriteOnly) || !core::writeCsvLog(m_log, QTimeZone::systemTimeZone(), file)
         || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("The log could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("The log could not be saved to %1: %2")
+                                     .arg(escapedText(path), file.errorString())
+                                     .toStdString());
 }
 
 } // namespace ui

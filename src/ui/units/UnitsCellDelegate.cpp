@@ -2,13 +2,17 @@
 
 #include "core/session/UnitSettings.h"
 #include "core/units/UnitsTableModel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/widgets/IpAddressEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QToolTip>
 
 namespace ui {
 namespace {
@@ -58,6 +62,17 @@ void UnitsCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
             option->features |= QStyleOptionViewItem::HasDecoration;
         }
     }
+}
+
+bool UnitsCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport(), option.rect);
+    event->setAccepted(!tip.isEmpty());
+    return event->isAccepted();
 }
 
 QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

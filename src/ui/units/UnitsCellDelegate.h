@@ -4,7 +4,8 @@
 // with an icon for its worst flag; a flag edited as on / off, an address in
 // the settings dialog's address field, a host name in a line that takes at
 // most HOST_NAME_TYPING_LIMIT characters. The model keeps the rules; what an
-// editor lets through that breaks them is not taken.
+// editor lets through that breaks them is not taken. A cell's tooltip quotes
+// what units answered: it shows as plain text, never as markup.
 
 #include "core/units/UnitNotes.h"
 
@@ -25,6 +26,9 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // The icon the status column shows for a kind.
     QIcon statusIcon(core::StatusKind kind) const { return m_statusIcons[std::size_t(kind)]; }

@@ -5,9 +5,9 @@
 #include "core/fleet/InventoryCsv.h"
 #include "core/plan/PlanReading.h"
 #include "core/session/UnitSession.h"
-#include "core/text/TerminalText.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapedText.h"
 #include "ui/OpenPathPrompt.h"
 #include "ui/units/ApplyPreviewDialog.h"
 #include "ui/SavePathPrompt.h"
@@ -67,10 +67,10 @@ QString macText(const core::MacAddress &mac)
     return QString::fromStdString(core::formatMac(mac));
 }
 
-// A plan's note quotes the file: its control characters show as escapes.
+// A plan's note quotes the file.
 QString noteText(const core::PlanNote &note)
 {
-    return QStringLiteral("line %1: %2").arg(note.line).arg(QString::fromStdString(core::terminalUtf8(note.text)));
+    return QStringLiteral("line %1: %2").arg(note.line).arg(escapedText(note.text));
 }
 
 } // namespace
@@ -369,8 +369,7 @@ void UnitsWindow::endApplying()
         const auto mac = unit.mac();
         QString line = QStringLiteral("Changed unasked: %1 at %2: %3")
                            .arg(mac ? macText(*mac) : QStringLiteral("a unit"),
-                                QString::fromStdString(unit.address.text()),
-                                QString::fromStdString(core::terminalUtf8(finding.change)));
+                                QString::fromStdString(unit.address.text()), escapedText(finding.change));
         if (finding.cause)
             line += QStringLiteral("; likely the settings sent to %1")
                         .arg(macText(*m_applier->inventory()[*plan.rows[*finding.cause].unit].mac()));
@@ -409,9 +408,10 @@ void UnitsWindow::exportCsv()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), qint64(csv.size())) != qint64(csv.size())
         || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("The units could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
-    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(path));
+        throw std::runtime_error(QStringLiteral("The units could not be saved to %1: %2")
+                                     .arg(escapedText(path), file.errorString())
+                                     .toStdString());
+    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(escapedText(path)));
 }
 
 void UnitsWindow::importPlan()
@@ -423,19 +423,21 @@ void UnitsWindow::importPlan()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("The plan %1 could not be read: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("The plan %1 could not be read: %2")
+                                     .arg(escapedText(path), file.errorString())
+                                     .toStdString());
     // One byte past the limit is enough for the reader to refuse the file.
     const core::PlanReading plan = core::readPlan(file.read(core::PLAN_FILE_BYTE_LIMIT + 1));
     if (plan.refused()) {
-        QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(path)};
+        QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(escapedText(path))};
         lines << shownTexts(plan.problems, SHOWN_NOTES, noteText);
         noticeLabel->setText(lines.join(u'\n'));
         return;
     }
     const std::vector<core::MacAddress> unmatched = model->takePlan(plan.rows);
-    QStringList lines{
-        QStringLiteral("Plan %1: %2 rows taken as edits.").arg(path).arg(plan.rows.size() - unmatched.size())};
+    QStringList lines{QStringLiteral("Plan %1: %2 rows taken as edits.")
+                          .arg(escapedText(path))
+                          .arg(plan.rows.size() - unmatched.size())};
     if (!unmatched.empty())
         lines << QStringLiteral("Not among the units read, left out: %1")
                      .arg(shownTexts(unmatched, SHOWN_NOTES, macText).join(QStringLiteral(", ")));
