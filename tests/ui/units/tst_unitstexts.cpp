@@ -4,15 +4,11 @@
 // notice and box that quotes them; and what a unit holds shows escaped in
 // the preview's changes.
 
+#include "HandReadUnits.h"
 #include "ShownText.h"
 
 #include "core/apply/ApplyPlanning.h"
-#include "core/session/UnitSession.h"
-#include "core/units/UnitsTableModel.h"
-#include "ui/ErrorBox.h"
-#include "ui/OpenPathPrompt.h"
 #include "ui/units/ApplyPreviewDialog.h"
-#include "ui/units/UnitsWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,73 +26,13 @@
 #include <net/if.h>
 
 using Model = core::UnitsTableModel;
-using core::SettingItem;
 
 namespace {
-
-const core::Octets MASK24{255, 255, 255, 0};
 
 core::Text8 latin1(const QString &text)
 {
     return text.toLatin1().toStdString();
 }
-
-core::MacAddress macOf(std::uint8_t macEnd)
-{
-    return {0x00, 0x1A, 0x2B, 0x3C, 0x4D, macEnd};
-}
-
-// A unit that answered every item.
-core::FleetUnit unitRead(std::uint8_t macEnd, core::Octets address, const core::Text8 &hostName = "cam",
-                         const core::Text8 &name = "UNIT")
-{
-    core::FleetUnit unit;
-    unit.address = core::Ipv4Address(address);
-    unit.name = name;
-    const auto put = [&](SettingItem item, std::variant<bool, core::Text8, core::Octets, core::MacAddress> value) {
-        unit.answers[core::slotOf(item)] = core::ItemAnswer{item, std::move(value), 0};
-    };
-    put(SettingItem::Mac, macOf(macEnd));
-    put(SettingItem::Dhcp, false);
-    put(SettingItem::Ntp, true);
-    put(SettingItem::HostName, hostName);
-    put(SettingItem::Ip, address);
-    put(SettingItem::Netmask, MASK24);
-    put(SettingItem::Gateway, core::Octets{10, 0, 0, 1});
-    put(SettingItem::NtpServer, core::Octets{10, 0, 0, 2});
-    return unit;
-}
-
-// The units window, shown, with readings made by hand: no unit is asked.
-struct WindowFixture {
-    WindowFixture()
-        : window(session, [] {})
-    {
-        ui::setErrorBoxPresenter([this](const QString &title, const QString &text) { boxes << title << text; });
-        window.show();
-    }
-    ~WindowFixture()
-    {
-        ui::setErrorBoxPresenter({});
-        ui::setOpenPathAsker({});
-    }
-    void read(const std::vector<core::FleetUnit> &units)
-    {
-        window.model->readingStarted(units);
-        window.model->readingFinished();
-    }
-    // Rows sort by MAC: row k is the unit whose MAC ends in k + 1.
-    QModelIndex cell(int row, int column) const { return window.proxy->index(row, column); }
-    void importFrom(const QString &path)
-    {
-        ui::setOpenPathAsker([path](QWidget *, const QString &, const QString &) { return path; });
-        window.importButton->click();
-    }
-
-    core::UnitSession session;
-    ui::UnitsWindow window;
-    QStringList boxes; // title, text, title, text...
-};
 
 QString ipProgram()
 {
@@ -125,11 +61,11 @@ private Q_SLOTS:
 void TestUnitsTexts::tableTooltipsShowNamesAsWritten()
 {
     QFETCH(QString, name);
-    WindowFixture f;
-    f.read({unitRead(1, {10, 0, 0, 11}, latin1(name))});
+    HandReadWindow f;
+    f.read({handReadUnit(1, {10, 0, 0, 11}, latin1(name))});
     QVERIFY(f.window.proxy->setData(f.cell(0, Model::HOST_NAME), QStringLiteral("cam")));
     f.window.model->showResult(
-        macOf(1), {core::RowOutcome::Differs, "hostname sent \"cam\", reads \"" + name.toStdString() + '"'});
+        handReadMac(1), {core::RowOutcome::Differs, "hostname sent \"cam\", reads \"" + name.toStdString() + '"'});
 
     QCOMPARE(hoveredToolTip(*f.window.table, f.cell(0, Model::HOST_NAME)),
              "Edited, not applied yet (read: " + name + "). Revert takes every edit back.");
@@ -163,13 +99,13 @@ void TestUnitsTexts::statusTooltipShowsInterfaceNamesAsWritten()
     const unsigned index = ::if_nametoindex(name.toUtf8().constData());
     QVERIFY(index != 0);
 
-    WindowFixture f;
-    core::FleetUnit unit = unitRead(1, {10, 0, 0, 11});
+    HandReadWindow f;
+    core::FleetUnit unit = handReadUnit(1, {10, 0, 0, 11});
     unit.interfaceIndex = index;
     f.read({unit});
     QCOMPARE(f.cell(0, Model::INTERFACE).data().toString(), name);
     // Read again on loopback at another address: moved from the named one.
-    unit = unitRead(1, {10, 0, 0, 12});
+    unit = handReadUnit(1, {10, 0, 0, 12});
     unit.interfaceIndex = ::if_nametoindex("lo");
     f.read({unit});
 
@@ -182,13 +118,13 @@ void TestUnitsTexts::previewShowsNamesAsWritten()
     QFETCH(QString, name);
     // Unit 1's host name and unit 2's unit name; unit 3 asks for unit 2's
     // address, which the refusal quotes it by.
-    const std::vector<core::FleetUnit> inventory{unitRead(1, {10, 0, 0, 11}, latin1(name)),
-                                                 unitRead(2, {10, 0, 0, 12}, "cam", latin1(name)),
-                                                 unitRead(3, {10, 0, 0, 13})};
+    const std::vector<core::FleetUnit> inventory{handReadUnit(1, {10, 0, 0, 11}, latin1(name)),
+                                                 handReadUnit(2, {10, 0, 0, 12}, "cam", latin1(name)),
+                                                 handReadUnit(3, {10, 0, 0, 13})};
     std::vector<core::PlanRow> rows(2);
-    rows[0].mac = macOf(1);
+    rows[0].mac = handReadMac(1);
     rows[0].hostName = "new";
-    rows[1].mac = macOf(3);
+    rows[1].mac = handReadMac(3);
     rows[1].ip = core::Octets{10, 0, 0, 12};
     ui::ApplyPreviewDialog preview(core::planApplication(rows, inventory), rows, inventory);
     preview.show();
@@ -208,9 +144,9 @@ void TestUnitsTexts::previewShowsNamesAsWritten()
 
 void TestUnitsTexts::previewEscapesWhatUnitsHold()
 {
-    const std::vector<core::FleetUnit> inventory{unitRead(1, {10, 0, 0, 11}, "cam\x1B[2J\\\xA0")};
+    const std::vector<core::FleetUnit> inventory{handReadUnit(1, {10, 0, 0, 11}, "cam\x1B[2J\\\xA0")};
     std::vector<core::PlanRow> rows(1);
-    rows[0].mac = macOf(1);
+    rows[0].mac = handReadMac(1);
     rows[0].hostName = "new";
     const ui::ApplyPreviewDialog preview(core::planApplication(rows, inventory), rows, inventory);
     QCOMPARE(preview.unitsTree->topLevelItem(0)->text(ui::ApplyPreviewDialog::CHANGES),
@@ -220,8 +156,8 @@ void TestUnitsTexts::previewEscapesWhatUnitsHold()
 void TestUnitsTexts::noticeAndBoxShowPathsAsWritten()
 {
     QFETCH(QString, name);
-    WindowFixture f;
-    f.read({unitRead(1, {10, 0, 0, 11})});
+    HandReadWindow f;
+    f.read({handReadUnit(1, {10, 0, 0, 11})});
     QTemporaryDir folder;
     // A slash in the name makes folders of what comes before it.
     const QString path = folder.filePath(name + ".csv");
@@ -248,8 +184,8 @@ void TestUnitsTexts::noticeAndBoxShowPathsAsWritten()
 // space: the notice about it stays one line and shows them.
 void TestUnitsTexts::noticeEscapesWhatPathsHide()
 {
-    WindowFixture f;
-    f.read({unitRead(1, {10, 0, 0, 11})});
+    HandReadWindow f;
+    f.read({handReadUnit(1, {10, 0, 0, 11})});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("a\nb\x1b[2J\u00a0.csv"));
     QFile plan(path);
