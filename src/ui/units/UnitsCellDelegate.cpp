@@ -110,11 +110,16 @@ bool UnitsCellDelegate::eventFilter(QObject *watched, QEvent *event)
 bool UnitsCellDelegate::addressPartEvent(QWidget &editor, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
-        // Moving between the octets is no leaving.
+        // Moving between the octets is no leaving, nor is a menu opening.
         for (const QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
             if (focus == &editor)
                 return false;
+        QWidget *view = editor.parentWidget();
         finishAddressEdit(editor, NoHint);
+        // Another window taking the focus: when this one is active again,
+        // the table has it, not whatever follows the editor gone.
+        if (view && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            view->setFocus();
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void editorEndsByKey_data();
     void editorEndsByKey();
     void addressTakenWhenFocusLeaves();
+    void addressTakenWhenWindowIsLeft();
     void hostNameRefusesAsTyped_data();
     void hostNameRefusesAsTyped();
 };
@@ -134,6 +135,27 @@ void TestUnitsEditKeys::addressTakenWhenFocusLeaves()
     QTRY_COMPARE(f.cell(0, Model::NTP_SERVER).data().toString(), QStringLiteral("10.0.0.3"));
     QTRY_VERIFY(!table.viewport()->findChild<ui::IpAddressEdit *>());
     QCOMPARE(QApplication::focusWidget(), f.window.filterEdit);
+}
+
+void TestUnitsEditKeys::addressTakenWhenWindowIsLeft()
+{
+    HandReadWindow f;
+    f.read({handReadUnit(1, {10, 0, 0, 11})});
+    QTableView &table = *f.window.table;
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    table.setFocus();
+    table.setCurrentIndex(f.cell(0, Model::GATEWAY));
+    QTest::keyClick(&table, Qt::Key_F2);
+    typeIntoFocus(QStringLiteral("10.0.0.254"));
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_COMPARE(f.cell(0, Model::GATEWAY).data().toString(), QStringLiteral("10.0.0.254"));
+    QTRY_VERIFY(!table.viewport()->findChild<ui::IpAddressEdit *>());
+
+    QApplication::setActiveWindow(&f.window);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(&table));
 }
 
 void TestUnitsEditKeys::hostNameRefusesAsTyped_data()
