@@ -18,11 +18,6 @@
 namespace ctl {
 namespace {
 
-std::string quoted(std::string_view text)
-{
-    return '"' + std::string(text) + '"';
-}
-
 bool isHostNameCharacter(char character)
 {
     return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')
@@ -49,11 +44,16 @@ std::optional<std::string> resolverNumber(std::string_view text)
 
 } // namespace
 
+std::string quotedArgument(std::string_view text)
+{
+    return '"' + core::terminalUtf8(text) + '"';
+}
+
 bool onOffValue(std::string_view option, std::string_view text)
 {
     if (const auto on = core::onOffText(text))
         return *on;
-    throw UsageError(std::string(option) + " wants on or off, not " + quoted(text));
+    throw UsageError(std::string(option) + " wants on or off, not " + quotedArgument(text));
 }
 
 core::Octets dottedValue(std::string_view option, std::string_view text)
@@ -61,7 +61,8 @@ core::Octets dottedValue(std::string_view option, std::string_view text)
     if (const auto octets = core::strictDotted(text))
         return *octets;
     const std::optional<std::string> elsewhere = resolverNumber(text);
-    throw UsageError(std::string(option) + " wants a dotted IPv4 address such as 192.168.1.20, not " + quoted(text)
+    throw UsageError(std::string(option) + " wants a dotted IPv4 address such as 192.168.1.20, not "
+                     + quotedArgument(text)
                      + (elsewhere ? ", which other programs read as " + *elsewhere : std::string()));
 }
 
@@ -74,15 +75,15 @@ core::Text8 hostNameValue(std::string_view option, std::string_view text)
     case core::HostNameFault::ControlCharacter: {
         char code[sizeof "U+0000"];
         std::snprintf(code, sizeof code, "U+%04X", unsigned(check.character));
-        throw UsageError(std::string(option) + " takes no control characters, and \"" + core::terminalUtf8(text)
-                         + "\" has " + code + " at character " + std::to_string(check.position + 1));
+        throw UsageError(std::string(option) + " takes no control characters, and " + quotedArgument(text) + " has "
+                         + code + " at character " + std::to_string(check.position + 1));
     }
     case core::HostNameFault::BeyondLatin1:
-        throw UsageError(std::string(option) + " takes only characters of Latin-1 (ISO 8859-1), which " + quoted(text)
-                         + " goes beyond");
+        throw UsageError(std::string(option) + " takes only characters of Latin-1 (ISO 8859-1), which "
+                         + quotedArgument(text) + " goes beyond");
     case core::HostNameFault::TooLong:
         throw UsageError(std::string(option) + " takes at most " + std::to_string(core::HOST_NAME_TYPING_LIMIT)
-                         + " characters, and " + quoted(text) + " has " + std::to_string(name.size()));
+                         + " characters, and " + quotedArgument(text) + " has " + std::to_string(name.size()));
     }
     return name.toLatin1().toStdString();
 }
@@ -94,7 +95,7 @@ std::chrono::milliseconds secondsValue(std::string_view option, std::string_view
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0
         || value > LONGEST_WAIT_SECONDS)
         throw UsageError(std::string(option) + " wants a number of seconds from 0 to "
-                         + std::to_string(int(LONGEST_WAIT_SECONDS)) + ", such as 0.5, not " + quoted(text));
+                         + std::to_string(int(LONGEST_WAIT_SECONDS)) + ", such as 0.5, not " + quotedArgument(text));
     return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(value));
 }
 
@@ -103,18 +104,18 @@ void checkUnitAddress(std::string_view text)
     if (core::strictDotted(text))
         return;
     if (!text.empty() && (isBlank(text.front()) || isBlank(text.back())))
-        throw UsageError('"' + core::terminalUtf8(text) + "\" has blanks around it; give the ADDRESS alone");
+        throw UsageError(quotedArgument(text) + " has blanks around it; give the ADDRESS alone");
     if (const std::optional<std::string> number = resolverNumber(text))
-        throw UsageError(quoted(text) + " is no dotted IPv4 address, though the resolver would read it as " + *number
-                         + ": write the four numbers in decimal, without leading zeros");
+        throw UsageError(quotedArgument(text) + " is no dotted IPv4 address, though the resolver would read it as "
+                         + *number + ": write the four numbers in decimal, without leading zeros");
     const bool digitsAndPoints = std::all_of(text.begin(), text.end(), [](char character) {
         return (character >= '0' && character <= '9') || character == core::OCTET_SEPARATOR;
     });
     if (text.empty() || digitsAndPoints)
-        throw UsageError(quoted(text)
+        throw UsageError(quotedArgument(text)
                          + " is no IPv4 address: four numbers 0 to 255 joined by points, such as 10.0.1.5");
     if (!std::all_of(text.begin(), text.end(), isHostNameCharacter) || text.front() == '-')
-        throw UsageError(quoted(text) + " is neither a dotted IPv4 address nor a host name");
+        throw UsageError(quotedArgument(text) + " is neither a dotted IPv4 address nor a host name");
 }
 
 } // namespace ctl

@@ -6,9 +6,15 @@
 #include "core/message/UnitMessage.h"
 
 #include <chrono>
+#include <string>
 #include <string_view>
 
 namespace ctl {
+
+// An argument as a complaint about it quotes it: in quotes, its control
+// and invisible characters as escapes, so that what was refused shows what
+// made it so.
+std::string quotedArgument(std::string_view text);
 
 // The longest --wait or --timeout: a day, far past any use, and short enough
 // to count in milliseconds.

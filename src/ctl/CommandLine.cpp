@@ -1,5 +1,6 @@
 #include "ctl/CommandLine.h"
 
+#include "core/text/TerminalText.h"
 #include "ctl/ArgumentValues.h"
 #include "ctl/CommandTable.h"
 
@@ -58,8 +59,8 @@ const CommandEntry &commandNamed(std::string_view name)
         if (entry.name == name)
             return entry;
     if (name.starts_with('-'))
-        throw UsageError("the command comes first (" + commandNames() + "), not " + std::string(name));
-    throw UsageError("no command \"" + std::string(name) + "\" (" + commandNames() + ")");
+        throw UsageError("the command comes first (" + commandNames() + "), not " + core::terminalUtf8(name));
+    throw UsageError("no command " + quotedArgument(name) + " (" + commandNames() + ")");
 }
 
 // The options that exclude another, both given.
@@ -124,11 +125,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
         const bool standardInput = entry.operandFromStandardInput && argument == STANDARD_INPUT_OPERAND;
         if (optionsEnded || !argument.starts_with('-') || standardInput) {
             if (operand == Operand::None)
-                throw UsageError(std::string(command) + " takes no ADDRESS, yet \"" + std::string(argument)
-                                 + "\" was given");
+                throw UsageError(std::string(command) + " takes no ADDRESS, yet " + quotedArgument(argument)
+                                 + " was given");
             if (operandValue)
-                throw UsageError(std::string(command) + " takes one " + std::string(operandName(operand)) + ", yet \""
-                                 + *operandValue + "\" and \"" + std::string(argument) + "\" were given");
+                throw UsageError(std::string(command) + " takes one " + std::string(operandName(operand)) + ", yet "
+                                 + quotedArgument(*operandValue) + " and " + quotedArgument(argument) + " were given");
             operandValue = std::string(argument);
             continue;
         }
@@ -139,11 +140,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
         }
         const OptionEntry *option = optionNamed(argument);
         if (!option)
-            throw UsageError("unknown option " + std::string(argument));
+            throw UsageError("unknown option " + core::terminalUtf8(argument));
         if (!takes(entry, *option))
-            throw UsageError(std::string(command) + " takes no " + std::string(argument));
+            throw UsageError(std::string(command) + " takes no " + std::string(option->name));
         if (!given.insert(option->name).second)
-            throw UsageError(std::string(argument) + " is given twice");
+            throw UsageError(std::string(option->name) + " is given twice");
         std::string_view value;
         if (option->value != OptionValue::None) {
             if (inlineValue)
@@ -151,9 +152,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
             else if (index + 1 < arguments.size())
                 value = arguments[++index];
             else
-                throw UsageError(std::string(argument) + " wants a value");
+                throw UsageError(std::string(option->name) + " wants a value");
         } else if (inlineValue) {
-            throw UsageError(std::string(argument) + " takes no value");
+            throw UsageError(std::string(option->name) + " takes no value");
         }
         takeOption(invocation, *option, value);
     }

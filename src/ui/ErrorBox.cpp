@@ -19,7 +19,7 @@ ErrorBoxPresenter &presenterSlot()
     return presenter;
 }
 
-void presentByDefault(const QString &title, const QString &text, QMessageBox::Icon icon)
+void presentByDefault(const QString &title, const QString &text)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), text.toUtf8().constData());
     std::fflush(stderr);
@@ -28,16 +28,15 @@ void presentByDefault(const QString &title, const QString &text, QMessageBox::Ic
     if (QGuiApplication::platformName() == QLatin1String("offscreen")
         || QGuiApplication::platformName() == QLatin1String("minimal"))
         return;
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.exec();
+    errorMessageBox(title, text)->exec();
 }
 
-void present(const QString &title, const QString &text, QMessageBox::Icon icon)
+void present(const QString &title, const QString &text)
 {
     if (presenterSlot())
         presenterSlot()(title, text);
     else
-        presentByDefault(title, text, icon);
+        presentByDefault(title, text);
 }
 
 } // namespace
@@ -66,6 +65,14 @@ QString startupErrorText(const QString &typeName, const QString &moduleName, con
         .arg(typeName, moduleName, hexAddress, text, stop);
 }
 
+std::unique_ptr<QMessageBox> errorMessageBox(const QString &title, const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    // Left to guess, the box takes a text that starts like a tag for markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
 void setErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
     presenterSlot() = std::move(presenter);
@@ -73,14 +80,14 @@ void setErrorBoxPresenter(ErrorBoxPresenter presenter)
 
 void showErrorBox(const QString &text)
 {
-    present(applicationTitle(), errorBoxText(text), QMessageBox::Critical);
+    present(applicationTitle(), errorBoxText(text));
 }
 
 void showStartupErrorBox(const std::exception &error)
 {
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     present(QString::fromLatin1(STARTUP_ERROR_TITLE),
-            startupErrorText(errorTypeName(error), module, &typeid(error), errorText(error)), QMessageBox::Critical);
+            startupErrorText(errorTypeName(error), module, &typeid(error), errorText(error)));
 }
 
 QString errorText(const std::exception &error)

@@ -7,7 +7,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
+
+class QMessageBox;
 
 namespace ui {
 
@@ -28,6 +31,10 @@ inline constexpr const char *STARTUP_ERROR_TITLE = "Anwendungsfehler";
 // standard error. Tests install their own to read the texts without blocking.
 using ErrorBoxPresenter = std::function<void(const QString &title, const QString &text)>;
 void setErrorBoxPresenter(ErrorBoxPresenter presenter); // empty: back to the default
+
+// The modal box the default presenter shows: critical, with OK, its text
+// plain whatever it quotes (a file name, an interface name).
+std::unique_ptr<QMessageBox> errorMessageBox(const QString &title, const QString &text);
 
 // Shows the default error box for an error text.
 void showErrorBox(const QString &text);

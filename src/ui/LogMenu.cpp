@@ -6,6 +6,7 @@
 #include "core/log/LogExport.h"
 #include "core/net/DroppedDatagrams.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapedText.h"
 #include "ui/SavePathPrompt.h"
 #include "ui/grids/GridView.h"
 
@@ -152,8 +153,9 @@ void LogMenu::saveCsv()
     // The rows are written as the log holds them once the dialog has closed,
     // including any that arrived while it was open.
     if (!file.isOpen() || !core::writeCsvLog(m_log, QTimeZone::systemTimeZone(), file.device()) || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("The log could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("The log could not be saved to %1: %2")
+                                     .arg(escapedText(path), file.errorString())
+                                     .toStdString());
 }
 
 } // namespace ui

@@ -2,7 +2,7 @@
 // messages each unit is sent, one unit after another, read back by MAC; what
 // is refused before anything is sent and after the inventory; units that
 // ignore their settings or take another's; a plan that went through a
-// spreadsheet.
+// spreadsheet, and an inventory applied as a plan sending the names it read.
 
 #include "CtlRun.h"
 #include "UnitSimProcess.h"
@@ -10,6 +10,7 @@
 #include "core/plan/CsvRecords.h"
 #include "core/plan/PlanFileText.h"
 #include "core/session/UnitSettings.h"
+#include "core/text/SpreadsheetCell.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void initTestCase();
     void setsUnitAfterUnitAndReadsBackByMac();
     void dryRunSendsNothing();
+    void changesLineEscapesWhatUnitsHold();
     void refusesPlanBeforeSending_data();
     void refusesPlanBeforeSending();
     void refusesRowsAfterInventory_data(); // and a chain that is not refused
@@ -128,6 +130,7 @@ private Q_SLOTS:
     void unitThatIgnoresSettingsDiffers();
     void stopsWhenUnitsTakeAnothersSettings();
     void inventoryRoundTripsThroughSpreadsheet();
+    void inventoryAppliedSendsTheNamesItRead();
 };
 
 void TestCtlApply::initTestCase()
@@ -198,6 +201,21 @@ void TestCtlApply::dryRunSendsNothing()
     QCOMPARE(settingCount(run.traffic), 0);
 }
 
+void TestCtlApply::changesLineEscapesWhatUnitsHold()
+{
+    UnitSimProcess sim;
+    QVERIFY(sim.start({"--units", "1"}));
+    // A name a plan may give: a backslash, and a no-break space at its end.
+    PlanFile plan("mac,hostname\n" + macOf(1).toLatin1() + ",a\\b\xC2\xA0\n");
+    QVERIFY2(runCtl({"apply", plan.path(), "--wait", "0.3"}).exitCode == 0, "setting up the unit");
+    plan.write("mac,hostname\n" + macOf(1).toLatin1() + ",cam\n");
+
+    const CtlResult dryRun = runCtl({"apply", plan.path(), "--wait", "0.3", "--dry-run"});
+
+    QVERIFY2(dryRun.exitCode == 0, dryRun.said());
+    QVERIFY2(dryRun.output.contains("would-apply\n    hostname \"a\\x5cb\\u00a0\" -> \"cam\"\n"), dryRun.said());
+}
+
 void TestCtlApply::refusesPlanBeforeSending_data()
 {
     QTest::addColumn<QByteArray>("plan");
@@ -213,6 +231,13 @@ void TestCtlApply::refusesPlanBeforeSending_data()
     QTest::newRow("one ip for two units") << "mac,ip\n" + mac1 + ",127.0.0.9\n" + macOf(2).toLatin1() + ",127.0.0.9\n"
                                           << QByteArray("plan.csv:3: ip 127.0.0.9 is given already, on line 2");
     QTest::newRow("a mistyped column") << "mac,hostnmae\n" + mac1 + ",a\n" << QByteArray("plan.csv:1: ");
+    // Invisible on a terminal, they would make the MAC refused look valid.
+    QTest::newRow("a MAC with a byte-order mark")
+        << "mac,hostname\n" + mac1 + "\xEF\xBB\xBF,a\n"
+        << "plan.csv:2: the MAC \"" + mac1 + "\\ufeff\" is not six hexadecimal pairs joined by - or :";
+    QTest::newRow("a MAC with a no-break space")
+        << QByteArray("mac,hostname\n02-00\xC2\xA0" "7F-00-00-02,a\n")
+        << QByteArray("plan.csv:2: the MAC \"02-00\\u00a07F-00-00-02\" is not six hexadecimal pairs joined by - or :");
 }
 
 void TestCtlApply::refusesPlanBeforeSending()
@@ -358,6 +383,49 @@ void TestCtlApply::inventoryRoundTripsThroughSpreadsheet()
     }
     sim.stop();
     QCOMPARE(settingCount(sim.received()), SETTING_MESSAGES); // the setting up alone
+}
+
+void TestCtlApply::inventoryAppliedSendsTheNamesItRead()
+{
+    // Latin-1 host names a spreadsheet would look past to a formula, or whose
+    // apostrophe it would take for a guard.
+    const std::array<core::Text8, 3> names{"\xA0=1+1", "\xAD-cam", "'@x\xA0"};
+    QByteArray setUp = "mac,hostname\n";
+    for (int unit = 1; unit <= 3; ++unit)
+        setUp += macOf(unit).toLatin1() + ','
+                 + core::csvField(QString::fromLatin1(names[unit - 1].data(), qsizetype(names[unit - 1].size())))
+                       .toUtf8()
+                 + '\n';
+    PlanFile plan(setUp);
+    CtlResult inventory;
+    {
+        UnitSimProcess sim;
+        QVERIFY(sim.start({"--units", "3"}));
+        const CtlResult named = runCtl({"apply", plan.path(), "--wait", "0.3"});
+        QVERIFY2(named.exitCode == 0, named.said());
+        inventory = runCtl({"inventory", "--wait", "0.3", "--csv"});
+    }
+    QVERIFY2(inventory.exitCode == 0, inventory.said());
+    // The names as they are, each guarded once.
+    for (const QByteArray cell : {",'\xC2\xA0=1+1,", ",'\xC2\xAD-cam,", ",''@x\xC2\xA0,"})
+        QVERIFY2(inventory.output.contains(cell), inventory.said());
+
+    // Applied to units that hold other names, the inventory sends the names
+    // it read, byte for byte.
+    plan.write(inventory.output);
+    const ApplyRun run = runApply({"--units", "3"}, plan);
+    QVERIFY2(run.ctl.exitCode == 0, run.ctl.said());
+    QStringList sent;
+    for (const Received &datagram : run.traffic)
+        if (isSetting(datagram))
+            sent << datagram.hex;
+    QStringList expected;
+    for (int unit = 1; unit <= 3; ++unit) {
+        core::UnitSettings settings = startSettings(unit);
+        settings.hostName = names[unit - 1];
+        expected << settingHexes(settings);
+    }
+    QCOMPARE(sent, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCtlApply)

@@ -211,6 +211,19 @@ void TestCtlCommandLine::refused_data()
                                      << "at most 12 characters";
     QTest::newRow("host name beyond Latin-1")
         << arguments({"set", "10.0.0.1", "--hostname", "Łódź"}) << "only characters of Latin-1";
+    // What made the value refused shows in the complaint.
+    QTest::newRow("host name with a zero-width space")
+        << arguments({"set", "10.0.0.1", "--hostname", "cam\u200b7"})
+        << "--hostname takes only characters of Latin-1 (ISO 8859-1), which \"cam\\u200b7\" goes beyond";
+    QTest::newRow("an ADDRESS with a no-break space")
+        << arguments({"get", "10.0.0.1\u00a0"})
+        << "\"10.0.0.1\\u00a0\" is neither a dotted IPv4 address nor a host name";
+    QTest::newRow("a command with an escape") << arguments({"find\x1B[2J"}) << "no command \"find\\x1b[2J\"";
+    QTest::newRow("an option with an escape") << arguments({"discover", "--\x1B]0;x"})
+                                              << "unknown option --\\x1b]0;x";
+    QTest::newRow("a second ADDRESS with a word joiner")
+        << arguments({"get", "10.0.0.1", "\u206010.0.0.2"})
+        << "yet \"10.0.0.1\" and \"\\u206010.0.0.2\" were given";
     QTest::newRow("apply without PLAN") << arguments({"apply", "--dry-run"}) << "apply wants a PLAN file";
     QTest::newRow("apply two plans") << arguments({"apply", "a.csv", "b.csv"}) << "apply takes one PLAN";
     QTest::newRow("apply takes no --csv") << arguments({"apply", "a.csv", "--csv"}) << "apply takes no --csv";

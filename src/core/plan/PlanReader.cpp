@@ -12,6 +12,8 @@
 #include "core/session/UnitSettings.h"
 #include "core/text/SpreadsheetCell.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -23,11 +25,18 @@ namespace {
 // Text quoted from the file is cut this short, so that a problem stays a line.
 constexpr qsizetype QUOTED_TEXT_LIMIT = 40;
 
+// Cut between two characters as a reader sees them: a cut through a
+// surrogate pair wrote "?", one between a letter and its accent moved the
+// accent onto the ellipsis.
 std::string quoted(const QString &text)
 {
     if (text.size() <= QUOTED_TEXT_LIMIT)
         return '"' + text.toStdString() + '"';
-    return '"' + text.left(QUOTED_TEXT_LIMIT).toStdString() + "\u2026\"";
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(QUOTED_TEXT_LIMIT);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return '"' + text.first(std::max<qsizetype>(characters.position(), 0)).toStdString() + "\u2026\"";
 }
 
 std::string atLine(int line)

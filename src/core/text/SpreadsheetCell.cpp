@@ -1,21 +1,40 @@
 #include "core/text/SpreadsheetCell.h"
 
+#include "core/text/InvisibleCharacters.h"
+
 namespace core {
 namespace {
 
 constexpr QChar FORMULA_GUARD = u'\'';
 constexpr QChar CSV_SEPARATOR = u',';
 constexpr QChar QUOTE = u'"';
-const QString FORMULA_STARTS = QStringLiteral("=+-@");
+const QString FORMULA_STARTS = QStringLiteral("=+-@\t\r");
 
-bool startsLikeFormula(const QString &text)
+// A spreadsheet passes over blanks and invisible characters before a
+// formula's first character.
+bool startsLikeFormula(QStringView text)
 {
-    for (const QChar character : text) {
-        if (character == u' ')
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar character = text[at];
+        char32_t codePoint = character.unicode();
+        if (character.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(character, text[++at]);
+        if (codePoint == U' ' || isInvisibleCharacter(codePoint))
             continue;
         return FORMULA_STARTS.contains(character);
     }
     return false;
+}
+
+// A cell that starts like a formula, or would once its apostrophes in front
+// were taken back as guards: guarded, the guard taken back gives the cell
+// itself ("'=1" is written "''=1").
+bool needsGuard(QStringView cell)
+{
+    qsizetype apostrophes = 0;
+    while (apostrophes < cell.size() && cell[apostrophes] == FORMULA_GUARD)
+        ++apostrophes;
+    return startsLikeFormula(cell.sliced(apostrophes));
 }
 
 QString quoted(QString text)
@@ -32,7 +51,7 @@ QString guardedCellText(const QString &text)
     for (QChar &character : cell)
         if (character.category() == QChar::Other_Control)
             character = u' ';
-    if (startsLikeFormula(cell))
+    if (needsGuard(cell))
         cell.prepend(FORMULA_GUARD);
     return cell;
 }
@@ -60,8 +79,8 @@ QString clipboardCell(const QString &text)
 
 QString unguardedCellText(const QString &text)
 {
-    if (text.size() >= 2 && text.front() == FORMULA_GUARD && startsLikeFormula(text.mid(1)))
-        return text.mid(1);
+    if (text.startsWith(FORMULA_GUARD) && needsGuard(QStringView(text).sliced(1)))
+        return text.sliced(1);
     return text;
 }
 

@@ -5,8 +5,13 @@
 // starts like a formula (CWE-1236). One rule for every export:
 //  1. every control character becomes a space, so that no cell is split,
 //     cut short or made to start with an invisible character;
-//  2. a cell whose first character other than a space is '=', '+', '-' or
-//     '@' gets an apostrophe in front, which spreadsheets take as "text".
+//  2. a cell whose first character other than a space or an invisible
+//     character (core/text/InvisibleCharacters.h) is '=', '+', '-', '@', a
+//     tab or a CR gets an apostrophe in front, which spreadsheets take as
+//     "text"; so does one that starts with apostrophes before such a
+//     character, so that the guard taken back gives the cell exactly.
+// Any other character stays as it is: a host name's no-break space reaches
+// the file, and a plan read from it sends the name it was read as.
 
 #include <QString>
 
@@ -27,7 +32,7 @@ QString csvField(const QString &text, QChar separator);
 QString clipboardCell(const QString &text);
 
 // The guard taken back, for files that went through a spreadsheet and come
-// back: one leading apostrophe before a formula's first character.
+// back: one leading apostrophe before a cell that rule 2 guards.
 QString unguardedCellText(const QString &text);
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "core/text/TerminalText.h"
 
+#include "core/text/InvisibleCharacters.h"
 #include "core/text/Utf8.h"
 
 namespace core {
@@ -17,10 +18,13 @@ void appendByteEscape(std::string &out, unsigned char byte)
     out += HEX_DIGITS[byte & 0x0F];
 }
 
+// Four digits within the Basic Multilingual Plane, eight beyond it, so that
+// an escape never stands for two different characters.
 void appendCodePointEscape(std::string &out, char32_t codePoint)
 {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
+    const bool basic = codePoint <= 0xFFFF;
+    out += basic ? "\\u" : "\\U";
+    for (int shift = basic ? 12 : 28; shift >= 0; shift -= 4)
         out += HEX_DIGITS[(codePoint >> shift) & 0x0F];
 }
 
@@ -34,22 +38,13 @@ bool isC1(char32_t codePoint)
     return codePoint > DELETE && codePoint <= LAST_C1_CONTROL;
 }
 
-// The characters that reorder or hide text around them without showing.
-bool isHidingFormat(char32_t codePoint)
-{
-    return codePoint == 0x200E || codePoint == 0x200F                // left-to-right and right-to-left marks
-           || (codePoint >= 0x202A && codePoint <= 0x202E)           // embeddings and overrides
-           || (codePoint >= 0x2066 && codePoint <= 0x2069)           // isolates
-           || codePoint == 0x2028 || codePoint == 0x2029;            // line and paragraph separators
-}
-
 } // namespace
 
 void appendTerminalLatin1(std::string &out, std::string_view latin1)
 {
     for (const char character : latin1) {
         const auto byte = static_cast<unsigned char>(character);
-        if (isC0OrDelete(byte) || isC1(byte) || character == '\\')
+        if (isC0OrDelete(byte) || isC1(byte) || isInvisibleCharacter(byte) || character == '\\')
             appendByteEscape(out, byte);
         else
             appendUtf8CodePoint(out, byte);
@@ -69,7 +64,7 @@ void appendTerminalUtf8(std::string &out, std::string_view utf8)
         const char32_t codePoint = step.codePoint;
         if (isC0OrDelete(codePoint) || codePoint == U'\\')
             appendByteEscape(out, static_cast<unsigned char>(codePoint));
-        else if (isC1(codePoint) || isHidingFormat(codePoint))
+        else if (isC1(codePoint) || isInvisibleCharacter(codePoint))
             appendCodePointEscape(out, codePoint);
         else
             out.append(utf8.substr(index, step.length));

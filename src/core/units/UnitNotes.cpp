@@ -2,16 +2,21 @@
 
 #include "core/fleet/InventoryRows.h"
 #include "core/session/SettingItemNames.h"
+#include "core/text/TerminalText.h"
 
 #include <QStringList>
 
 namespace core {
 namespace {
 
+// The interface's name is whatever someone chose: written as a terminal
+// shows it, as the shared-address note writes it.
 QString placeText(Ipv4Address address, const QString &interface)
 {
     const QString dotted = QString::fromStdString(address.text());
-    return interface.isEmpty() ? dotted : QStringLiteral("%1 on %2").arg(dotted, interface);
+    if (interface.isEmpty())
+        return dotted;
+    return QStringLiteral("%1 on %2").arg(dotted, QString::fromStdString(terminalUtf8(interface.toStdString())));
 }
 
 QString itemLabels(const std::vector<SettingItem> &items)

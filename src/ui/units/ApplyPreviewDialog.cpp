@@ -1,6 +1,7 @@
 #include "ui/units/ApplyPreviewDialog.h"
 
-#include "core/text/TerminalText.h"
+#include "ui/EscapedText.h"
+#include "ui/PlainToolTip.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -14,13 +15,6 @@ namespace {
 
 constexpr QSize PREVIEW_SIZE{900, 320};
 
-// Host names come from the units and the edits: control characters show as
-// escapes.
-QString shownText(const std::string &utf8)
-{
-    return QString::fromStdString(core::terminalUtf8(utf8));
-}
-
 QStringList rowTexts(const core::PlannedUnit &planned, const std::vector<core::PlanRow> &rows,
                      const std::vector<core::FleetUnit> &inventory, const QString &order)
 {
@@ -29,10 +23,12 @@ QStringList rowTexts(const core::PlannedUnit &planned, const std::vector<core::P
     texts[ApplyPreviewDialog::MAC] = QString::fromStdString(core::formatMac(rows[planned.planRow].mac));
     if (planned.unit) {
         texts[ApplyPreviewDialog::ADDRESS] = QString::fromStdString(inventory[*planned.unit].address.text());
-        texts[ApplyPreviewDialog::CHANGES] = shownText(core::changesText(planned.before, planned.after, planned.changes));
+        // Host names come from the units and the edits.
+        texts[ApplyPreviewDialog::CHANGES]
+            = escapedText(core::changesText(planned.before, planned.after, planned.changes));
     }
     texts[ApplyPreviewDialog::NOTE]
-        = planned.toApply() ? QStringLiteral("to be sent") : shownText(planned.result.text());
+        = planned.toApply() ? QStringLiteral("to be sent") : escapedText(planned.result.text());
     return texts;
 }
 
@@ -75,7 +71,7 @@ ApplyPreviewDialog::ApplyPreviewDialog(const core::ApplyPlan &plan, const std::v
     for (int row = 0; row < unitsTree->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = unitsTree->topLevelItem(row);
         for (int column = 0; column < COLUMN_COUNT; ++column)
-            item->setToolTip(column, item->text(column));
+            item->setToolTip(column, plainToolTip(item->text(column)));
     }
     for (int column = 0; column < COLUMN_COUNT; ++column)
         unitsTree->resizeColumnToContents(column);

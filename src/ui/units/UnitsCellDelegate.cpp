@@ -2,13 +2,18 @@
 
 #include "core/session/UnitSettings.h"
 #include "core/units/UnitsTableModel.h"
+#include "ui/PlainToolTip.h"
+#include "ui/widgets/HostNameValidator.h"
 #include "ui/widgets/IpAddressEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QToolTip>
 
 namespace ui {
 namespace {
@@ -60,6 +65,17 @@ void UnitsCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
     }
 }
 
+bool UnitsCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport(), option.rect);
+    event->setAccepted(!tip.isEmpty());
+    return event->isAccepted();
+}
+
 QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
@@ -74,11 +90,65 @@ QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     if (*item == SettingItem::HostName) {
         auto *name = new QLineEdit(parent);
         name->setFrame(false);
-        name->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^.{0,%1}$").arg(core::HOST_NAME_TYPING_LIMIT)), name));
+        name->setValidator(new HostNameValidator(name));
         return name;
     }
-    return new IpAddressEdit(parent);
+    auto *address = new IpAddressEdit(parent);
+    for (QLineEdit *part : address->findChildren<QLineEdit *>())
+        part->installEventFilter(const_cast<UnitsCellDelegate *>(this));
+    return address;
+}
+
+bool UnitsCellDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *part = qobject_cast<QLineEdit *>(watched);
+    if (auto *editor = part ? qobject_cast<IpAddressEdit *>(part->parentWidget()) : nullptr)
+        return addressPartEvent(*editor, event);
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+bool UnitsCellDelegate::addressPartEvent(QWidget &editor, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Moving between the octets is no leaving, nor is a menu opening.
+        for (const QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
+            if (focus == &editor)
+                return false;
+        QWidget *view = editor.parentWidget();
+        finishAddressEdit(editor, NoHint);
+        // Another window taking the focus: when this one is active again,
+        // the table has it, not whatever follows the editor gone.
+        if (view && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            view->setFocus();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: finishAddressEdit(editor, SubmitModelCache); return true;
+    case Qt::Key_Tab:
+        finishAddressEdit(editor, key->modifiers() & Qt::ShiftModifier ? EditPreviousItem : EditNextItem);
+        return true;
+    case Qt::Key_Backtab: finishAddressEdit(editor, EditPreviousItem); return true;
+    case Qt::Key_Escape: finishAddressEdit(editor, RevertModelCache); return true;
+    default: return false;
+    }
+}
+
+void UnitsCellDelegate::finishAddressEdit(QWidget &editor, EndEditHint hint)
+{
+    // The view gives the focus back to its cell only when the editor holds
+    // it: the octet that has it now may not be the first, the editor's
+    // focus proxy, and the focus would go on to the next control.
+    if (hint != NoHint)
+        editor.setFocus(Qt::OtherFocusReason);
+    if (hint != RevertModelCache)
+        Q_EMIT commitData(&editor);
+    Q_EMIT closeEditor(&editor, hint);
 }
 
 void UnitsCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -86,8 +156,9 @@ void UnitsCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     if (auto *flag = qobject_cast<QComboBox *>(editor)) {
         flag->setCurrentIndex(index.data(Qt::EditRole).toBool() ? 0 : 1);
     } else if (auto *name = qobject_cast<QLineEdit *>(editor)) {
-        // A name a unit sent may be longer than a person may type: it is
-        // shown whole, and typing cannot lengthen it.
+        // A name a unit sent may be longer than a person may type, or hold
+        // what none may type: it is shown whole, and typing cannot lengthen
+        // it or add to what it holds.
         const QValidator *typingLimit = name->validator();
         name->setValidator(nullptr);
         name->setText(index.data(Qt::EditRole).toString());

@@ -6,9 +6,9 @@
 #include "core/fleet/InventoryCsv.h"
 #include "core/plan/PlanFile.h"
 #include "core/session/UnitSession.h"
-#include "core/text/TerminalText.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/ErrorBox.h"
+#include "ui/EscapedText.h"
 #include "ui/OpenPathPrompt.h"
 #include "ui/units/ApplyPreviewDialog.h"
 #include "ui/SavePathPrompt.h"
@@ -67,10 +67,10 @@ QString macText(const core::MacAddress &mac)
     return QString::fromStdString(core::formatMac(mac));
 }
 
-// A plan's note quotes the file: its control characters show as escapes.
+// A plan's note quotes the file.
 QString noteText(const core::PlanNote &note)
 {
-    return QStringLiteral("line %1: %2").arg(note.line).arg(QString::fromStdString(core::terminalUtf8(note.text)));
+    return QStringLiteral("line %1: %2").arg(note.line).arg(escapedText(note.text));
 }
 
 } // namespace
@@ -369,8 +369,7 @@ void UnitsWindow::endApplying()
         const auto mac = unit.mac();
         QString line = QStringLiteral("Changed unasked: %1 at %2: %3")
                            .arg(mac ? macText(*mac) : QStringLiteral("a unit"),
-                                QString::fromStdString(unit.address.text()),
-                                QString::fromStdString(core::terminalUtf8(finding.change)));
+                                QString::fromStdString(unit.address.text()), escapedText(finding.change));
         if (finding.cause)
             line += QStringLiteral("; likely the settings sent to %1")
                         .arg(macText(*m_applier->inventory()[*plan.rows[*finding.cause].unit].mac()));
@@ -412,9 +411,10 @@ void UnitsWindow::exportCsv()
     core::FileTarget file(path, plan);
     if (!file.isOpen() || file.device().write(csv.data(), qint64(csv.size())) != qint64(csv.size())
         || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("The units could not be saved to %1: %2").arg(path, file.errorString()).toStdString());
-    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(path));
+        throw std::runtime_error(QStringLiteral("The units could not be saved to %1: %2")
+                                     .arg(escapedText(path), file.errorString())
+                                     .toStdString());
+    noticeLabel->setText(QStringLiteral("Saved %1 units to %2.").arg(model->readCount()).arg(escapedText(path)));
 }
 
 void UnitsWindow::importPlan()
@@ -427,19 +427,20 @@ void UnitsWindow::importPlan()
     const core::PlanFile planFile = core::readPlanFile(QFile::encodeName(path));
     if (!planFile.wasRead())
         throw std::runtime_error(QStringLiteral("The plan %1 could not be read: %2")
-                                     .arg(path, QString::fromStdString(planFile.failure))
+                                     .arg(escapedText(path), QString::fromStdString(planFile.failure))
                                      .toStdString());
     const core::PlanReading &plan = planFile.reading;
     if (plan.refused()) {
-        QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(path)};
+        QStringList lines{QStringLiteral("The plan %1 was refused; nothing changed:").arg(escapedText(path))};
         lines << shownTexts(plan.problems, SHOWN_NOTES, noteText);
         noticeLabel->setText(lines.join(u'\n'));
         return;
     }
     m_planIdentity = planFile.identity;
     const std::vector<core::MacAddress> unmatched = model->takePlan(plan.rows);
-    QStringList lines{
-        QStringLiteral("Plan %1: %2 rows taken as edits.").arg(path).arg(plan.rows.size() - unmatched.size())};
+    QStringList lines{QStringLiteral("Plan %1: %2 rows taken as edits.")
+                          .arg(escapedText(path))
+                          .arg(plan.rows.size() - unmatched.size())};
     if (!unmatched.empty())
         lines << QStringLiteral("Not among the units read, left out: %1")
                      .arg(shownTexts(unmatched, SHOWN_NOTES, macText).join(QStringLiteral(", ")));

@@ -224,6 +224,17 @@ void TestPlanReader::refusesFile_data()
     QTest::newRow("a quote never closed") << header + unit + "\n00-11-22-33-44-56,\"on\n\n"
                                           << QStringList{"3: dhcp wants on or off, not \"on\n\n\"",
                                                          "3: a quote opens a cell on this line and is never closed"};
+    // Quoted text is cut at 40 characters, never inside one.
+    const QByteArray forty(39, 'a');
+    QTest::newRow("a long cell cut before a character of two UTF-16 units")
+        << header + forty + "\xF0\x9F\x98\x80" + "bcd\n"
+        << QStringList{"2: the MAC \"" + QString(forty) + "\u2026\" is not six hexadecimal pairs joined by - or :"};
+    QTest::newRow("a long cell cut before a letter and its accent")
+        << header + forty + "e\xCC\x81" + "xyz\n"
+        << QStringList{"2: the MAC \"" + QString(forty) + "\u2026\" is not six hexadecimal pairs joined by - or :"};
+    QTest::newRow("a long cell of one-unit characters cut at 40")
+        << header + forty + "bcd\n"
+        << QStringList{"2: the MAC \"" + QString(forty) + "b\u2026\" is not six hexadecimal pairs joined by - or :"};
     QTest::newRow("a byte-order mark, then bytes that are not UTF-8")
         << QByteArray("\xEF\xBB\xBFmac,hostname\n" + unit + ",ok\n00-11-22-33-44-56,K\xE4se\n")
         << QStringList{"3: the file begins as UTF-8 (a byte-order mark) but this line is not UTF-8",

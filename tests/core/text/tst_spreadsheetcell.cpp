@@ -1,5 +1,6 @@
 // The one rule for every cell a spreadsheet reads: control characters become
-// spaces, a formula's start gets an apostrophe, and the clipboard's quote.
+// spaces, a formula's start gets an apostrophe, even behind invisible
+// characters, and the clipboard's quote; the guard comes off exactly.
 
 #include "core/text/SpreadsheetCell.h"
 
@@ -42,6 +43,22 @@ void TestSpreadsheetCell::cells_data()
     QTest::newRow("NUL then @ guarded") << QString(QChar(0)) + "@A1" << "' @A1" << "' @A1";
     QTest::newRow("guarded, then quoted") << "=HYPERLINK(\"x\",1)" << "\"'=HYPERLINK(\"\"x\"\",1)\""
                                           << "'=HYPERLINK(\"x\",1)";
+    // Invisible characters stay, and a spreadsheet looks past them.
+    QTest::newRow("no-break space then = guarded") << "\u00a0=1" << "'\u00a0=1" << "'\u00a0=1";
+    QTest::newRow("byte-order mark then + guarded")
+        << QStringLiteral("\ufeff+1") << QStringLiteral("'\ufeff+1") << QStringLiteral("'\ufeff+1");
+    QTest::newRow("soft hyphen then - guarded") << "\u00ad-1" << "'\u00ad-1" << "'\u00ad-1";
+    QTest::newRow("zero-width space and line separator then @ guarded")
+        << "\u200b\u2028@A1" << "'\u200b\u2028@A1" << "'\u200b\u2028@A1";
+    QTest::newRow("tag character beyond U+FFFF then = guarded")
+        << "\U000e0001=1" << "'\U000e0001=1" << "'\U000e0001=1";
+    QTest::newRow("no-break space inside kept") << "cam\u00a01" << "cam\u00a01" << "cam\u00a01";
+    QTest::newRow("invisible, then a letter")
+        << QStringLiteral("\ufeffcam") << QStringLiteral("\ufeffcam") << QStringLiteral("\ufeffcam");
+    // A cell of its own that taking the guard back would shorten.
+    QTest::newRow("apostrophe then formula guarded again") << "'=1" << "''=1" << "''=1";
+    QTest::newRow("apostrophes then formula") << "'' -1" << "''' -1" << "''' -1";
+    QTest::newRow("apostrophe then text kept") << "'cam" << "'cam" << "'cam";
     QTest::newRow("sign inside is harmless") << "a=b-c" << "a=b-c" << "a=b-c";
     QTest::newRow("only spaces") << "   " << "   " << "   ";
 }
@@ -61,6 +78,12 @@ void TestSpreadsheetCell::guardIsTakenBack_data()
     QTest::newRow("space then formula") << " -1";
     QTest::newRow("plain") << "cam-7";
     QTest::newRow("apostrophe of its own") << "'quoted'";
+    QTest::newRow("apostrophe before a formula") << "'=1";
+    QTest::newRow("apostrophes before a formula") << "''@x";
+    QTest::newRow("apostrophe alone") << "'";
+    QTest::newRow("no-break space then formula") << "\u00a0=1";
+    QTest::newRow("soft hyphen then formula") << "\u00ad+1";
+    QTest::newRow("byte-order mark then formula") << QStringLiteral("\ufeff-1");
     QTest::newRow("empty") << "";
 }
 

@@ -1,7 +1,10 @@
+#include "ShownText.h"
+
 #include "core/net/LinkError.h"
 #include "ui/ErrorBox.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 class TestErrorBox : public QObject
@@ -11,6 +14,8 @@ class TestErrorBox : public QObject
 private Q_SLOTS:
     void boxText_data();
     void boxText();
+    void boxShowsQuotedNamesAsWritten_data();
+    void boxShowsQuotedNamesAsWritten();
     void startupText_data();
     void startupText();
     void handlerEndsAtTheThrow_data();
@@ -55,6 +60,25 @@ void TestErrorBox::boxText()
 {
     QFETCH(QString, text);
     QTEST(ui::errorBoxText(text), "shown");
+}
+
+void TestErrorBox::boxShowsQuotedNamesAsWritten_data()
+{
+    addMarkupNameRows();
+    QTest::newRow("a file name that is a heading and an image") << QStringLiteral("/proc/<h1>BIG<img src=/x>.csv");
+}
+
+// A box's text quotes file and interface names: left to guess, the box
+// took one that starts like a tag for markup.
+void TestErrorBox::boxShowsQuotedNamesAsWritten()
+{
+    QFETCH(QString, name);
+    for (const QString &text : {name, "The log could not be saved to " + name + ": Permission denied."}) {
+        const auto box = ui::errorMessageBox(ui::applicationTitle(), text);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(shownText(*label), text);
+    }
 }
 
 void TestErrorBox::startupText_data()

@@ -1,0 +1,12 @@
+#include "ui/widgets/HostNameValidator.h"
+
+#include "core/session/SettingValues.h"
+
+namespace ui {
+
+QValidator::State HostNameValidator::validate(QString &input, int &) const
+{
+    return core::checkHostName(input).fault == core::HostNameFault::None ? Acceptable : Invalid;
+}
+
+} // namespace ui
