@@ -1,5 +1,6 @@
 #include "core/diagnosis/FirewalldZones.h"
 
+#include "core/diagnosis/CommandWords.h"
 #include "core/net/InterfaceSubnets.h"
 
 #include <QDBusArgument>
@@ -190,18 +191,24 @@ CheckReport checkFirewalld(const FirewalldZones &zones, std::uint16_t port)
             report.notes.push_back(zone.interface + ": zone unknown");
             continue;
         }
-        const std::string list = "`sudo firewall-cmd --zone=" + zone.zone + " --list-all`";
+        const std::optional<std::string> name = shellName(zone.zone);
+        const std::string list
+            = name ? "`sudo firewall-cmd --zone=" + *name + " --list-all`" : "firewall-cmd's --list-all of the zone";
         report.notes.push_back(zone.interface + ": zone " + zone.zone + " (by " + zone.boundBy + "); " + portText
-                               + " let in: unknown, run " + list);
+                               + " let in: unknown, " + (name ? "run " : "") + list
+                               + (name ? "" : " tells; " + noCommandFor("the zone's name")));
         if (zone.zone == TRUSTED_ZONE)
             continue;
-        report.findings.push_back({Cause::Firewall, Certainty::Possible,
-                                   "firewalld puts what comes in by " + zone.interface + " in zone " + zone.zone
-                                       + ", whose rules may drop " + portText + ", where every unit's answer arrives ("
-                                       + list + " tells).",
-                                   "`sudo firewall-cmd --zone=" + zone.zone + " --add-port=" + portText
-                                       + "` for now and `sudo firewall-cmd --permanent --zone=" + zone.zone
-                                       + " --add-port=" + portText + "` to keep it."});
+        report.findings.push_back(
+            {Cause::Firewall, Certainty::Possible,
+             "firewalld puts what comes in by " + zone.interface + " in zone " + zone.zone + ", whose rules may drop "
+                 + portText + ", where every unit's answer arrives (" + list + " tells).",
+             name ? "`sudo firewall-cmd --zone=" + *name + " --add-port=" + portText
+                        + "` for now and `sudo firewall-cmd --permanent --zone=" + *name + " --add-port=" + portText
+                        + "` to keep it."
+                  : "Add " + portText
+                        + " to the zone with firewall-cmd's --add-port, for now and with --permanent to keep it; "
+                        + noCommandFor("the zone's name") + '.'});
     }
     return report;
 }

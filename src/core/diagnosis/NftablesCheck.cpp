@@ -1,5 +1,7 @@
 #include "core/diagnosis/NftablesCheck.h"
 
+#include "core/diagnosis/CommandWords.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,6 +139,26 @@ std::string chainName(const Chain &chain)
     return (chain.family + QLatin1Char(' ') + chain.table + QLatin1Char(' ') + chain.name).toStdString();
 }
 
+// The rule that lets the answers in by INTERFACE before CHAIN's own rules,
+// as a fix says it.
+std::string acceptText(const Chain &chain, const std::string &interface, std::uint16_t port)
+{
+    const std::optional<std::string> table = nftObjectName(chain.table.toStdString());
+    const std::optional<std::string> name = nftObjectName(chain.name.toStdString());
+    const std::optional<std::string> device = nftInterfaceName(interface);
+    const std::string portText = std::to_string(port);
+    const std::string otherwise = "the same through the tool that made the rules";
+    if (table && name && device)
+        return "`sudo nft insert rule " + chain.family.toStdString() + ' ' + *table + ' ' + *name + " iifname "
+               + *device + " udp dport " + portText + " accept`, or " + otherwise + '.';
+    return "Insert a rule that accepts UDP port " + portText + " in on that interface before the chain's others, or "
+           + otherwise + "; "
+           + noCommandFor(!device  ? "the interface's name"
+                          : !table ? "the table's name"
+                                   : "the chain's name")
+           + '.';
+}
+
 std::vector<Chain> inputChains(const QJsonArray &objects)
 {
     std::vector<Chain> chains;
@@ -225,8 +247,7 @@ CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::stri
                                        "the packet filter's input chain " + name + " drops UDP port " + portText
                                            + " in on " + interface + " (by its " + how
                                            + "), where every unit's answer arrives.",
-                                       "`sudo nft insert rule " + name + " iifname \"" + interface + "\" udp dport "
-                                           + portText + " accept`, or the same through the tool that made the rules."});
+                                       acceptText(chain, interface, port)});
         }
     }
     return report;

@@ -1,5 +1,7 @@
 #include "core/diagnosis/ReversePathFilter.h"
 
+#include "core/diagnosis/CommandWords.h"
+
 #include <algorithm>
 #include <charconv>
 #include <sstream>
@@ -10,6 +12,8 @@ namespace {
 constexpr std::string_view NETSTAT_PATH = "/proc/net/netstat";
 constexpr std::string_view NETSTAT_GROUP = "TcpExt:";
 constexpr std::string_view DROP_COUNTER = "IPReversePathFilter";
+// sysctl takes a key up to its first '=' and the value after it.
+constexpr char SYSCTL_VALUE_MARK = '=';
 
 std::vector<std::string> words(const std::string &line)
 {
@@ -39,23 +43,40 @@ std::string modeText(int mode)
     }
 }
 
+// The key of the filter's setting on CONF ("all" or an interface), set to
+// off, in the slash form: sysctl reads a key with dots as
+// net/ipv4/conf/NAME/..., a dotted name such as eth0.100 included, only
+// when it begins with a slash-separated part.
+std::string filterOff(const std::string &conf)
+{
+    return "net/ipv4/conf/" + conf + "/rp_filter" + SYSCTL_VALUE_MARK + '0';
+}
+
 // The route first: it satisfies strict filtering too and keeps the filter.
 std::string fixFor(const std::vector<std::string> &interfaces)
 {
     std::string names;
-    std::string sysctls = "net.ipv4.conf.all.rp_filter=0";
+    std::string sysctls = filterOff("all");
+    bool commandsFit = true;
     for (const std::string &interface : interfaces) {
         names += (names.empty() ? "" : " or ") + interface;
-        sysctls += " net.ipv4.conf." + interface + ".rp_filter=0";
+        const std::optional<std::string> name = shellName(interface);
+        commandsFit = commandsFit && name && interface.find(SYSCTL_VALUE_MARK) == std::string::npos;
+        if (commandsFit)
+            sysctls += ' ' + filterOff(*name);
     }
-    const std::string example = interfaces.empty() ? std::string("IF") : interfaces.front();
-    return "Add a route to the units' subnet through the interface they hang on"
-           + (names.empty() ? std::string() : " (" + names + ")") + ", such as `sudo ip route add 192.168.0.0/24 dev "
-           + example
-           + "` for units at 192.168.0.x: it satisfies strict filtering too and keeps the filter for everything "
-             "else. Only where the units' subnet is not known, turn the filter off on both `all` and the "
-             "interface: `sudo sysctl -w "
-           + sysctls + "`.";
+    const std::string through = names.empty() ? std::string() : " (" + names + ")";
+    const std::string keeps
+        = ": it satisfies strict filtering too and keeps the filter for everything else. Only where the units' "
+          "subnet is not known, turn the filter off on both `all` and the interface";
+    if (!commandsFit)
+        return "Add a route to the units' subnet through the interface they hang on" + through
+               + ", such as to 192.168.0.0/24 for units at 192.168.0.x" + keeps + " (rp_filter 0); "
+               + noCommandFor("an interface's name") + '.';
+    const std::string example = interfaces.empty() ? std::string("IF") : *shellName(interfaces.front());
+    return "Add a route to the units' subnet through the interface they hang on" + through
+           + ", such as `sudo ip route add 192.168.0.0/24 dev " + example + "` for units at 192.168.0.x" + keeps
+           + ": `sudo sysctl -w " + sysctls + "`.";
 }
 
 // Why answers from ADDRESS coming in by INTERFACE would be dropped, or

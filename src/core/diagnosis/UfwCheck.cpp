@@ -1,5 +1,7 @@
 #include "core/diagnosis/UfwCheck.h"
 
+#include "core/diagnosis/CommandWords.h"
+
 #include <charconv>
 #include <optional>
 #include <sstream>
@@ -80,9 +82,15 @@ std::string ruleFor(const std::string &rules, const std::string &interface, std:
     return {};
 }
 
-std::string allowCommand(const std::string &interface, std::uint16_t port)
+// How to let the answers in by INTERFACE alone, as a fix says it; STARTS
+// tells whether it begins the fix's sentence.
+std::string allowText(const std::string &interface, std::uint16_t port, bool starts)
 {
-    return "`sudo ufw allow in on " + interface + " to any port " + std::to_string(port) + " proto udp`";
+    const std::string scope = " (on that interface only: the program parses whatever arrives there)";
+    if (const std::optional<std::string> name = shellName(interface))
+        return "`sudo ufw allow in on " + *name + " to any port " + std::to_string(port) + " proto udp`" + scope;
+    return (starts ? "Allow" : "allow") + std::string(" it with ufw") + scope + "; "
+           + noCommandFor("the interface's name");
 }
 
 } // namespace
@@ -107,7 +115,6 @@ CheckReport checkUfw(const SystemFiles &files, const std::vector<std::string> &i
     const FileText rules = files.read(RULES_PATH);
     const std::string portText = std::to_string(port);
     for (const std::string &interface : interfaces) {
-        const std::string allow = allowCommand(interface, port);
         if (rules.state != FileText::State::Read) {
             if (!dropsByDefault)
                 continue;
@@ -117,8 +124,7 @@ CheckReport checkUfw(const SystemFiles &files, const std::vector<std::string> &i
                                        "ufw drops what its rules do not allow in, and whether they allow UDP port "
                                            + portText + " on " + interface + " needs root to read.",
                                        "Run `sudo ufw status`; if UDP " + portText + " is not allowed in on "
-                                           + interface + ": " + allow
-                                           + " (on that interface only: the program parses whatever arrives there)."});
+                                           + interface + ": " + allowText(interface, port, false) + '.'});
             continue;
         }
         const std::string action = ruleFor(rules.text, interface, port);
@@ -126,14 +132,14 @@ CheckReport checkUfw(const SystemFiles &files, const std::vector<std::string> &i
         report.notes.push_back(interface + ": UDP " + portText + " in "
                                + (action.empty() ? "by no rule, so by the default policy" : "by a rule: " + action));
         if (!allowed)
-            report.findings.push_back(
-                {Cause::Firewall, Certainty::Likely,
-                 "ufw "
-                     + (action.empty()     ? std::string("drops")
-                        : action == "deny" ? std::string("denies")
-                                           : action + 's')
-                     + " UDP port " + portText + " in on " + interface + ", where every unit's answer arrives.",
-                 allow + " (on that interface only: the program parses whatever arrives there)."});
+            report.findings.push_back({Cause::Firewall, Certainty::Likely,
+                                       "ufw "
+                                           + (action.empty()     ? std::string("drops")
+                                              : action == "deny" ? std::string("denies")
+                                                                 : action + 's')
+                                           + " UDP port " + portText + " in on "
+                                           + interface + ", where every unit's answer arrives.",
+                                       allowText(interface, port, true) + '.'});
     }
     return report;
 }

@@ -1,15 +1,13 @@
 // The checks on an empty discovery, each against a fake system folder and a
 // fake routing table, and the verdict's choice among combined findings.
 
+#include "FakeSystem.h"
 #include "core/diagnosis/BasicChecks.h"
 #include "core/diagnosis/ReversePathFilter.h"
 #include "core/diagnosis/UfwCheck.h"
 #include "core/diagnosis/Verdict.h"
 #include "core/diagnosis/VpnRoute.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -18,27 +16,6 @@ namespace {
 
 constexpr std::uint16_t PORT = 33333;
 const std::string FOREIGN = "192.168.0.100";
-
-// A system folder holding only the files a test gives it.
-class FakeSystem
-{
-public:
-    void write(const QString &path, const QByteArray &text)
-    {
-        const QString full = m_dir.path() + path;
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    // As a root-only file looks to everyone else. Root reads it anyway, so
-    // a directory stands in: opening one for reading fails for everyone.
-    void makeUnreadable(const QString &path) { QDir().mkpath(m_dir.path() + path); }
-    core::SystemFiles files() const { return core::SystemFiles(m_dir.path().toStdString()); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 QByteArray netstat(int drops)
 {
@@ -161,7 +138,7 @@ void TestDiagnosisChecks::reversePath()
         QCOMPARE(finding.cause, core::Cause::ReversePathFilter);
         // Both ways out, and the one to prefer first.
         QVERIFY(finding.fix.find("ip route add") < finding.fix.find("rp_filter=0"));
-        QVERIFY(finding.fix.find("net.ipv4.conf.eth0.rp_filter=0") != std::string::npos);
+        QVERIFY(finding.fix.find("net/ipv4/conf/'eth0'/rp_filter=0") != std::string::npos);
     }
 }
 
@@ -222,7 +199,7 @@ void TestDiagnosisChecks::ufw()
     for (const core::Finding &finding : report.findings) {
         QCOMPARE(finding.cause, core::Cause::Firewall);
         // Scoped to the interface: not every network's datagrams.
-        QVERIFY2(finding.fix.find("sudo ufw allow in on eth0 to any port 33333 proto udp") != std::string::npos,
+        QVERIFY2(finding.fix.find("sudo ufw allow in on 'eth0' to any port 33333 proto udp") != std::string::npos,
                  finding.fix.c_str());
     }
     if (rules == "unreadable")

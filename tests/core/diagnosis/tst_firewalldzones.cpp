@@ -144,15 +144,16 @@ void TestFirewalldZones::portStaysUnknownAndTheFixNamesTheZone()
         return all;
     }();
     QVERIFY2(notes.find("eth0: zone home (by interface); 33333/udp let in: unknown, run `sudo firewall-cmd "
-                        "--zone=home --list-all`")
+                        "--zone='home' --list-all`")
                  != std::string::npos,
              notes.c_str());
     // A trusted zone lets everything in: only eth0's zone is a finding.
     QCOMPARE(report.findings.size(), 1u);
     const core::Finding &finding = report.findings.front();
     QCOMPARE(finding.certainty, core::Certainty::Possible);
-    QVERIFY(finding.fix.find("`sudo firewall-cmd --zone=home --add-port=33333/udp`") != std::string::npos);
-    QVERIFY(finding.fix.find("`sudo firewall-cmd --permanent --zone=home --add-port=33333/udp`") != std::string::npos);
+    QVERIFY(finding.fix.find("`sudo firewall-cmd --zone='home' --add-port=33333/udp`") != std::string::npos);
+    QVERIFY(finding.fix.find("`sudo firewall-cmd --permanent --zone='home' --add-port=33333/udp`")
+            != std::string::npos);
 }
 
 void TestFirewalldZones::notRunning()

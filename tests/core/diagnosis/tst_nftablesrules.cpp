@@ -4,8 +4,11 @@
 
 #include "core/diagnosis/NftablesCheck.h"
 #include "core/diagnosis/Verdict.h"
+#include "core/text/TerminalText.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,8 @@ private Q_SLOTS:
 
     void inputChains_data();
     void inputChains();
+    void printedRuleIsAccepted_data();
+    void printedRuleIsAccepted();
 };
 
 void TestNftablesRules::initTestCase()
@@ -107,7 +112,52 @@ void TestNftablesRules::inputChains()
     const core::Finding &finding = report.findings.front();
     QCOMPARE(finding.cause, core::Cause::Firewall);
     QVERIFY2(finding.text.find("(by its " + droppedBy.toStdString() + ")") != std::string::npos, finding.text.c_str());
-    QVERIFY2(finding.fix.find("iifname \"lo\" udp dport 33333 accept") != std::string::npos, finding.fix.c_str());
+    QVERIFY2(finding.fix.find("iifname '\"lo\"' udp dport 33333 accept") != std::string::npos, finding.fix.c_str());
+}
+
+void TestNftablesRules::printedRuleIsAccepted_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("chain");
+    QTest::addColumn<QByteArray>("interface");
+
+    QTest::newRow("plain names") << QByteArray("filter") << QByteArray("input") << QByteArray("eth0");
+    QTest::newRow("a command substitution in the interface's name")
+        << QByteArray("filter") << QByteArray("input") << QByteArray("$(touch${IFS}x)");
+    QTest::newRow("nft's own syntax in the interface's name")
+        << QByteArray("filter") << QByteArray("input") << QByteArray("$x;{@s}#");
+    QTest::newRow("a single quote in the interface's name")
+        << QByteArray("filter") << QByteArray("input") << QByteArray("a'b");
+    QTest::newRow("the other characters of nft's plain words")
+        << QByteArray("x.y/z-1") << QByteArray("_in.put") << QByteArray("eth0.100");
+}
+
+// The fix pasted into a shell, with nft --check in sudo's place: nft takes
+// the rule as it stands (and, checking, inserts nothing), and the shell ran
+// nothing the name held.
+void TestNftablesRules::printedRuleIsAccepted()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, chain);
+    QFETCH(QByteArray, interface);
+
+    QVERIFY(loadRules("table inet " + table + " {\n chain " + chain
+                      + " {\n  type filter hook input priority 0; policy drop;\n }\n}\n"));
+    const core::CheckReport report = core::checkNftables(core::readNftRuleset(), {interface.toStdString()}, PORT);
+    QCOMPARE(report.findings.size(), 1u);
+    // As doctor prints it and the findings window shows it.
+    const std::string fix = core::terminalUtf8(report.findings.front().fix);
+    const std::string root = "`sudo nft ";
+    QVERIFY2(fix.starts_with(root), fix.c_str());
+    const std::string command = fix.substr(root.size(), fix.find('`', root.size()) - root.size());
+
+    QTemporaryDir folder;
+    QProcess shell;
+    shell.setWorkingDirectory(folder.path());
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), "nft --check " + QString::fromStdString(command)});
+    QVERIFY(shell.waitForFinished(NFT_WAIT_MS));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestNftablesRules)
