@@ -86,7 +86,10 @@ public:
         const QString argument = message.arguments().value(0).toString();
         const QString member = message.member();
         QDBusMessage reply;
-        if (member == QLatin1String("getDefaultZone"))
+        if (failing.contains(member))
+            reply = message.createErrorReply(QStringLiteral("org.fedoraproject.FirewallD1.Exception"),
+                                             QStringLiteral("INVALID_INTERFACE: ") + argument);
+        else if (member == QLatin1String("getDefaultZone"))
             reply = message.createReply(defaultZone);
         else if (member == QLatin1String("getZoneOfInterface"))
             reply = message.createReply(interfaceZones.value(argument));
@@ -106,6 +109,7 @@ public:
     QMap<QString, QString> sourceZones;
     ActiveZones activeZones;
     bool silent = false;
+    QStringList failing; // the methods that answer with an error
     QStringList calls;
 
 private:

@@ -70,10 +70,12 @@ void TestFirewalldZones::zoneOfEachInterface_data()
     QTest::addColumn<QString>("boundInterfaceZone"); // eth0's own; empty: none
     QTest::addColumn<QString>("exactSourceZone");    // of 10.0.1.0/24; empty: none
     QTest::addColumn<QString>("activeSource");       // a source of zone "work"; empty: none
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("failing");            // a method that answers with an error
+    QTest::addColumn<QString>("zone");               // empty: unknown
     QTest::addColumn<QString>("boundBy");
 
     QTest::newRow("the default zone") << ""
+                                      << ""
                                       << ""
                                       << ""
                                       << "public"
@@ -81,23 +83,40 @@ void TestFirewalldZones::zoneOfEachInterface_data()
     QTest::newRow("the interface's zone") << "home"
                                           << ""
                                           << ""
+                                          << ""
                                           << "home"
                                           << "interface";
     QTest::newRow("the source's zone wins") << "home"
                                             << "internal"
+                                            << ""
                                             << ""
                                             << "internal"
                                             << "source 10.0.1.0/24";
     QTest::newRow("an active zone's wider source wins") << "home"
                                                         << ""
                                                         << "10.0.0.0/16"
+                                                        << ""
                                                         << "work"
                                                         << "source 10.0.0.0/16";
     QTest::newRow("an active zone's other source does not") << "home"
                                                             << ""
                                                             << "10.0.2.0/24"
+                                                            << ""
                                                             << "home"
                                                             << "interface";
+    // Unanswered is not unbound: the interface may be in any zone.
+    QTest::newRow("no default zone where the interface's went unanswered") << "home"
+                                                                           << ""
+                                                                           << ""
+                                                                           << "getZoneOfInterface"
+                                                                           << ""
+                                                                           << "";
+    QTest::newRow("a source's zone where the interface's went unanswered") << "home"
+                                                                           << "internal"
+                                                                           << ""
+                                                                           << "getZoneOfInterface"
+                                                                           << "internal"
+                                                                           << "source 10.0.1.0/24";
 }
 
 void TestFirewalldZones::zoneOfEachInterface()
@@ -105,6 +124,7 @@ void TestFirewalldZones::zoneOfEachInterface()
     QFETCH(QString, boundInterfaceZone);
     QFETCH(QString, exactSourceZone);
     QFETCH(QString, activeSource);
+    QFETCH(QString, failing);
     QFETCH(QString, zone);
     QFETCH(QString, boundBy);
 
@@ -115,6 +135,8 @@ void TestFirewalldZones::zoneOfEachInterface()
     m_firewalld->activeZones[QStringLiteral("public")] = {{QStringLiteral("interfaces"), {QStringLiteral("eth9")}}};
     if (!activeSource.isEmpty())
         m_firewalld->activeZones[QStringLiteral("work")] = {{QStringLiteral("sources"), {activeSource}}};
+    if (!failing.isEmpty())
+        m_firewalld->failing << failing;
     QVERIFY(m_firewalld->own());
 
     const core::FirewalldZones zones = ask({{"eth0", {"10.0.1.0/24"}}});
@@ -123,6 +145,9 @@ void TestFirewalldZones::zoneOfEachInterface()
     QCOMPARE(zones.zones.size(), 1u);
     QCOMPARE(QString::fromStdString(zones.zones.front().zone), zone);
     QCOMPARE(QString::fromStdString(zones.zones.front().boundBy), boundBy);
+    QCOMPARE(QString::fromStdString(zones.error).startsWith(failing + ": INVALID_INTERFACE"), !failing.isEmpty());
+    if (zone.isEmpty())
+        QVERIFY(core::checkFirewalld(zones, PORT).findings.empty());
 }
 
 void TestFirewalldZones::portStaysUnknownAndTheFixNamesTheZone()

@@ -85,6 +85,22 @@ void TestNftablesRules::inputChains_data()
     QTest::newRow("a rule that tests the source first")
         << dropping + "  ip saddr 10.0.0.0/8 accept\n" + end << "possible"
         << "policy";
+    // != turns a match around.
+    QTest::newRow("dropped on every interface but another")
+        << QByteArray("table inet filter {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
+                      "  iifname != \"eth0\" udp dport 33333 drop\n }\n}\n")
+        << "likely"
+        << "rule 1";
+    QTest::newRow("dropped on every interface but this one")
+        << QByteArray("table inet filter {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
+                      "  iifname != \"lo\" udp dport 33333 drop\n }\n}\n")
+        << ""
+        << "";
+    QTest::newRow("every other port dropped")
+        << QByteArray("table inet filter {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
+                      "  udp dport != 33333 drop\n }\n}\n")
+        << ""
+        << "";
     QTest::newRow("two chains, the second drops")
         << QByteArray("table ip a {\n chain input {\n  type filter hook input priority 0; policy accept;\n }\n}\n"
                       "table ip b {\n chain input {\n  type filter hook input priority 10; policy accept;\n"
