@@ -3,7 +3,7 @@
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
 
-#include <QProcess>
+#include <QByteArray>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -14,7 +14,6 @@
 namespace ctl {
 namespace {
 
-constexpr int ROUTE_QUERY_TIMEOUT_MS = 2000;
 constexpr std::string_view NO_ADDRESS = "0.0.0.0";
 
 std::string dotted(const sockaddr *address)
@@ -64,23 +63,20 @@ InterfaceState interfaceState(const std::string &name)
     return state;
 }
 
-std::string broadcastRoute(const std::string &interfaceName)
+std::string broadcastRoute(const std::string &interfaceName, const core::SystemPrograms &programs)
 {
-    QStringList arguments{QStringLiteral("route"), QStringLiteral("get"), QString::fromLatin1(core::BROADCAST_ADDRESS)};
+    std::vector<std::string> arguments{"route", "get", std::string(core::BROADCAST_ADDRESS)};
     if (!interfaceName.empty())
-        arguments << QStringLiteral("oif") << QString::fromStdString(interfaceName);
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), arguments);
-    if (!ip.waitForStarted(ROUTE_QUERY_TIMEOUT_MS))
-        return "unknown: the ip command (iproute2) cannot be run";
-    if (!ip.waitForFinished(ROUTE_QUERY_TIMEOUT_MS)) {
-        ip.kill();
-        ip.waitForFinished();
-        return "unknown: ip route get did not answer";
-    }
-    const QString output = QString::fromLocal8Bit(ip.readAllStandardOutput()).simplified();
-    if (ip.exitCode() != 0 || output.isEmpty())
-        return "none: " + QString::fromLocal8Bit(ip.readAllStandardError()).simplified().toStdString();
+        arguments.insert(arguments.end(), {"oif", interfaceName});
+    const core::ProgramRun ip = programs.run("ip", arguments);
+    if (ip.state == core::ProgramRun::State::NotFound || ip.state == core::ProgramRun::State::NotStarted)
+        return "unknown: the ip command (iproute2) cannot be run: " + ip.why;
+    if (ip.state != core::ProgramRun::State::Ended)
+        return "unknown: ip route get did not answer: " + ip.why;
+    // Bytes, not text: the interface's name in it need not be UTF-8.
+    const QByteArray output = QByteArray::fromStdString(ip.output).simplified();
+    if (ip.exitCode != 0 || output.isEmpty())
+        return "none: " + QByteArray::fromStdString(ip.errors).simplified().toStdString();
     return output.toStdString();
 }
 

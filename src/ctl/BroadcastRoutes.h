@@ -3,6 +3,8 @@
 // state and IPv4 addresses as getifaddrs gives them, and the route a
 // limited broadcast through it takes, as `ip route get` tells it.
 
+#include "core/diagnosis/SystemPrograms.h"
+
 #include <string>
 #include <vector>
 
@@ -24,8 +26,9 @@ struct InterfaceState {
 InterfaceState interfaceState(const std::string &name);
 
 // The route of a datagram to 255.255.255.255, through the interface when one
-// is named, in the words of `ip route get`; what went wrong when it could
-// not be asked.
-std::string broadcastRoute(const std::string &interfaceName = {});
+// is named, in the words of `ip route get` (PROGRAMS' ip: tests give
+// programs of their own); what went wrong when it could not be asked.
+std::string broadcastRoute(const std::string &interfaceName = {},
+                           const core::SystemPrograms &programs = core::SystemPrograms());
 
 } // namespace ctl

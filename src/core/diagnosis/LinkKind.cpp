@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <array>
 #include <sstream>
@@ -14,7 +13,6 @@ namespace {
 // ARPHRD_NONE: tun devices and WireGuard carry IP without a link layer.
 constexpr std::string_view NO_LINK_LAYER = "65534";
 constexpr std::string_view DEVICE_TYPE_KEY = "DEVTYPE=";
-constexpr int IP_TIMEOUT_MS = 2000;
 constexpr std::array<std::string_view, 8> TUNNEL_KINDS{"wireguard", "ppp", "tun", "tunnel",
                                                        "ipip",      "gre", "sit", "ip6tnl"};
 
@@ -34,13 +32,14 @@ std::string linkKind(const SystemFiles &files, const std::string &interface)
     return {};
 }
 
-std::string systemLinkKind(const std::string &interface)
+std::string linkKindAsking(const SystemPrograms &programs, const std::string &interface)
 {
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), {QStringLiteral("-j"), QStringLiteral("-d"), QStringLiteral("link"),
-                                    QStringLiteral("show"), QStringLiteral("dev"), QString::fromStdString(interface)});
-    if (ip.waitForStarted(IP_TIMEOUT_MS) && ip.waitForFinished(IP_TIMEOUT_MS) && ip.exitCode() == 0) {
-        const QJsonObject link = QJsonDocument::fromJson(ip.readAllStandardOutput()).array().first().toObject();
+    const ProgramRun ip = programs.run("ip", {"-j", "-d", "link", "show", "dev", interface});
+    if (ip.succeeded()) {
+        // ip writes the name's bytes as they are, and a name need not be
+        // UTF-8; JSON must be. Only the kind is read.
+        const QByteArray json = QString::fromUtf8(QByteArray::fromStdString(ip.output)).toUtf8();
+        const QJsonObject link = QJsonDocument::fromJson(json).array().first().toObject();
         const QString kind
             = link.value(QStringLiteral("linkinfo")).toObject().value(QStringLiteral("info_kind")).toString();
         if (!kind.isEmpty())
@@ -48,11 +47,13 @@ std::string systemLinkKind(const std::string &interface)
         const QString type = link.value(QStringLiteral("link_type")).toString();
         if (type == QLatin1String("ppp"))
             return type.toStdString();
-    } else if (ip.state() != QProcess::NotRunning) {
-        ip.kill();
-        ip.waitForFinished();
     }
     return linkKind(SystemFiles(), interface);
+}
+
+std::string systemLinkKind(const std::string &interface)
+{
+    return linkKindAsking(SystemPrograms(), interface);
 }
 
 bool isTunnelKind(const std::string &kind)

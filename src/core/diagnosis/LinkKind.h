@@ -3,6 +3,7 @@
 // suggests: anyone can call a VPN "eth1").
 
 #include "core/diagnosis/SystemFiles.h"
+#include "core/diagnosis/SystemPrograms.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@ std::string linkKind(const SystemFiles &files, const std::string &interface);
 // As the kernel tells the caller's namespace over netlink (`ip -d link`:
 // IFLA_INFO_KIND and the link type), then as /sys tells it.
 std::string systemLinkKind(const std::string &interface);
+// The same through PROGRAMS' ip: tests give programs of their own.
+std::string linkKindAsking(const SystemPrograms &programs, const std::string &interface);
 
 // Whether traffic on such a link is carried off the LAN by a VPN or a dial-up.
 bool isTunnelKind(const std::string &kind);

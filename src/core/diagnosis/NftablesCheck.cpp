@@ -5,14 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <optional>
 
 namespace core {
 namespace {
 
-constexpr int NFT_TIMEOUT_MS = 3000;
 const QString INPUT_HOOK = QStringLiteral("input");
 
 // What the answer looks like to a rule: a new UDP datagram to PORT coming
@@ -186,20 +184,21 @@ std::vector<Chain> inputChains(const QJsonArray &objects)
 
 } // namespace
 
-NftRuleset readNftRuleset()
+NftRuleset readNftRuleset(const SystemPrograms &programs)
 {
-    QProcess nft;
-    nft.start(QStringLiteral("nft"), {QStringLiteral("-j"), QStringLiteral("list"), QStringLiteral("ruleset")});
-    if (!nft.waitForStarted(NFT_TIMEOUT_MS))
-        return {NftRuleset::State::NotInstalled, {}};
-    if (!nft.waitForFinished(NFT_TIMEOUT_MS)) {
-        nft.kill();
-        nft.waitForFinished();
-        return {NftRuleset::State::NotPermitted, {}};
+    const ProgramRun nft = programs.run("nft", {"-j", "list", "ruleset"});
+    switch (nft.state) {
+    case ProgramRun::State::NotFound: return {NftRuleset::State::NotInstalled, {}, nft.why};
+    case ProgramRun::State::Ended:
+        if (nft.exitCode != 0)
+            return {NftRuleset::State::NotPermitted, {}, {}};
+        return {NftRuleset::State::Read, QByteArray::fromStdString(nft.output), {}};
+    case ProgramRun::State::NotStarted:
+    case ProgramRun::State::TooMuch:
+    case ProgramRun::State::TooSlow:
+    case ProgramRun::State::Killed: break;
     }
-    if (nft.exitStatus() != QProcess::NormalExit || nft.exitCode() != 0)
-        return {NftRuleset::State::NotPermitted, {}};
-    return {NftRuleset::State::Read, nft.readAllStandardOutput()};
+    return {NftRuleset::State::Unknown, {}, nft.why};
 }
 
 CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::string> &interfaces, std::uint16_t port)
@@ -212,6 +211,7 @@ CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::stri
     case NftRuleset::State::NotPermitted:
         report.notes.push_back("not read: only root may; `sudo nft list ruleset` shows them");
         return report;
+    case NftRuleset::State::Unknown: report.notes.push_back("unknown: " + ruleset.why); return report;
     case NftRuleset::State::Read: break;
     }
     const QJsonArray objects

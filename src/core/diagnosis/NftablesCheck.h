@@ -7,6 +7,7 @@
 // so a rule for established traffic does not let it in.
 
 #include "core/diagnosis/Finding.h"
+#include "core/diagnosis/SystemPrograms.h"
 
 #include <QByteArray>
 
@@ -17,12 +18,14 @@
 namespace core {
 
 struct NftRuleset {
-    enum class State { Read, NotInstalled, NotPermitted };
+    // Unknown: nft did not end by itself (too slow, too much, a signal).
+    enum class State { Read, NotInstalled, NotPermitted, Unknown };
     State state = State::NotInstalled;
     QByteArray json; // `nft -j list ruleset`
+    std::string why; // when Unknown
 };
 
-NftRuleset readNftRuleset();
+NftRuleset readNftRuleset(const SystemPrograms &programs = SystemPrograms());
 
 CheckReport checkNftables(const NftRuleset &ruleset, const std::vector<std::string> &interfaces, std::uint16_t port);
 

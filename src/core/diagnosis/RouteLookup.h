@@ -3,6 +3,8 @@
 // included, as `ip route get` tells it. Checks take the lookup as a function
 // so that tests can give routing tables of their own.
 
+#include "core/diagnosis/SystemPrograms.h"
+
 #include <functional>
 #include <string>
 
@@ -19,6 +21,8 @@ using RouteLookup = std::function<RouteAnswer(const std::string &address)>;
 
 // A lookup in this network namespace's tables; nothing is sent.
 RouteAnswer systemRoute(const std::string &address);
+// The same through PROGRAMS' ip: tests give programs of their own.
+RouteAnswer routeAsking(const SystemPrograms &programs, const std::string &address);
 
 // An address outside every private range: where the route to it leaves is
 // where a default route, or a VPN, takes what is not on a LAN.

@@ -7,7 +7,9 @@ CheckReport checkVpnRoute(const RouteLookup &routes, const LinkKindLookup &kindO
     CheckReport report{"VPN and routing", {}, {}};
     const RouteAnswer route = routes(PUBLIC_PROBE_ADDRESS);
     if (route.state != RouteAnswer::State::Found) {
-        report.notes.push_back("the way to the internet: none (" + route.text + ')');
+        report.notes.push_back(std::string("the way to the internet: ")
+                               + (route.state == RouteAnswer::State::Unknown ? "unknown (" : "none (") + route.text
+                               + ')');
         return report;
     }
     const std::string kind = kindOf(route.device);

@@ -130,7 +130,7 @@ std::vector<Suggested> suggestions(const QByteArray &name)
     const QByteArray dropping = R"({"nftables": [{"chain": {"family": "inet", "table": "filter", "name": "input",
                                     "type": "filter", "hook": "input", "prio": 0, "policy": "drop"}}]})";
     all.push_back({QStringLiteral("nft"),
-                   core::checkNftables({core::NftRuleset::State::Read, dropping}, {text}, PORT),
+                   core::checkNftables({core::NftRuleset::State::Read, dropping, {}}, {text}, PORT),
                    {words({"nft", "insert", "rule", "inet", "filter", "input", "iifname", '"' + name + '"', "udp",
                            "dport", "33333", "accept"})}});
     return all;
@@ -231,7 +231,7 @@ void TestFixCommands::nftObjectNames()
     QJsonObject description{{"family", "ip"}, {"table", table}, {"name", chain}, {"hook", "input"}, {"policy", "drop"}};
     const QJsonObject ruleset{{"nftables", QJsonArray{QJsonObject{{"chain", description}}}}};
     const core::CheckReport report
-        = core::checkNftables({core::NftRuleset::State::Read, QJsonDocument(ruleset).toJson()}, {"eth0"}, PORT);
+        = core::checkNftables({core::NftRuleset::State::Read, QJsonDocument(ruleset).toJson(), {}}, {"eth0"}, PORT);
     QCOMPARE(report.findings.size(), 1u);
     const std::vector<std::string> commands = rootCommands(core::terminalUtf8(report.findings.front().fix));
     QCOMPARE(commands.size(), carried ? 1u : 0u);
