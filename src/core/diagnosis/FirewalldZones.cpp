@@ -10,6 +10,10 @@
 #include <QDBusPendingReply>
 #include <QTimer>
 
+#include <dbus/dbus.h>
+
+#include <atomic>
+
 namespace core {
 namespace {
 
@@ -21,6 +25,9 @@ constexpr const char *ZONE_INTERFACE = "org.fedoraproject.FirewallD1.zone";
 constexpr std::string_view TRUSTED_ZONE = "trusted";
 
 using ActiveZones = QMap<QString, QMap<QString, QStringList>>;
+
+// Every query's connection has a name of its own.
+std::atomic<unsigned> connectionsMade{0};
 
 std::string firstString(const QDBusPendingCallWatcher &watcher)
 {
@@ -34,6 +41,45 @@ FirewalldQuery::FirewalldQuery(QObject *parent)
 {
 }
 
+FirewalldQuery::~FirewalldQuery()
+{
+    closeConnection();
+}
+
+void FirewalldQuery::closeConnection()
+{
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    m_connectionName.clear();
+}
+
+// A connection of the query's own, not the program's shared one: libdbus
+// refuses a message over its connection's limit by closing the connection,
+// so the limit is set on one that nothing else uses, before anything is
+// asked, and a new round starts on a new one.
+QDBusConnection FirewalldQuery::openConnection()
+{
+    closeConnection();
+    m_connectionName = QStringLiteral("pellar-firewalld-%1").arg(++connectionsMade);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, m_connectionName);
+    if (bus.isConnected())
+        dbus_connection_set_max_message_size(static_cast<DBusConnection *>(bus.internalPointer()), long(REPLY_LIMIT));
+    return bus;
+}
+
+QDBusConnection FirewalldQuery::connection() const
+{
+    return QDBusConnection(m_connectionName);
+}
+
+std::string FirewalldQuery::failure(const QDBusPendingCallWatcher &call) const
+{
+    if (!connection().isConnected())
+        return "the connection to the bus closed (a reply over " + std::to_string(REPLY_LIMIT >> 20)
+               + " MiB closes it): " + call.error().message().toStdString();
+    return call.error().message().toStdString();
+}
+
 void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
 {
     m_interfaces = interfaces;
@@ -45,7 +91,7 @@ void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
     m_activeSources.clear();
     m_pending = 0;
     const unsigned round = ++m_round;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    const QDBusConnection bus = openConnection();
     if (!bus.isConnected()) {
         // Said after start() returns, as every other outcome is.
         QTimer::singleShot(0, this, [this, round, why = bus.lastError().message().toStdString()] {
@@ -66,7 +112,7 @@ void FirewalldQuery::start(const std::vector<ZonedInterface> &interfaces)
         if (round != m_round)
             return;
         if (done->isError())
-            finish(FirewalldZones::State::NoAnswer, done->error().message().toStdString());
+            finish(FirewalldZones::State::NoAnswer, failure(*done));
         else if (!done->reply().arguments().value(0).toBool())
             finish(FirewalldZones::State::NotRunning);
         else
@@ -104,7 +150,7 @@ void FirewalldQuery::call(const char *interface, const char *method, const QStri
     if (!argument.isNull())
         message << argument;
     ++m_pending;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(message, CALL_TIMEOUT_MS), this);
+    auto *watcher = new QDBusPendingCallWatcher(connection().asyncCall(message, CALL_TIMEOUT_MS), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, handle = std::move(handle), method, round = m_round](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
@@ -112,7 +158,7 @@ void FirewalldQuery::call(const char *interface, const char *method, const QStri
                     return;
                 if (done->isError()) {
                     if (m_error.empty())
-                        m_error = std::string(method) + ": " + done->error().message().toStdString();
+                        m_error = std::string(method) + ": " + failure(*done);
                 } else {
                     handle(*done);
                 }

@@ -8,12 +8,14 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+class QDBusConnection;
 class QDBusPendingCallWatcher;
 
 namespace core {
@@ -41,9 +43,13 @@ class FirewalldQuery final : public QObject
     Q_OBJECT
 
 public:
+    // Each reply within this time and this size at most: a system bus that
+    // answers hugely or slowly holds the program up no longer.
     static constexpr int CALL_TIMEOUT_MS = 1500;
+    static constexpr std::size_t REPLY_LIMIT = std::size_t(1) << 20;
 
     explicit FirewalldQuery(QObject *parent = nullptr);
+    ~FirewalldQuery() override;
 
     // Asks without waiting; finished() follows, within two call timeouts.
     // A new start() forgets what the last one asked and was not yet told.
@@ -56,6 +62,11 @@ Q_SIGNALS:
     void finished();
 
 private:
+    QDBusConnection openConnection();
+    void closeConnection();
+    QDBusConnection connection() const;
+    // Why CALL got no answer.
+    std::string failure(const QDBusPendingCallWatcher &call) const;
     void askZones();
     void call(const char *interface, const char *method, const QString &argument,
               std::function<void(const QDBusPendingCallWatcher &)> handle);
@@ -69,6 +80,7 @@ private:
     std::map<std::string, std::string> m_interfaceZones;
     std::map<std::string, std::string> m_sourceZones;
     std::map<std::string, std::vector<std::string>> m_activeSources; // zone -> its sources
+    QString m_connectionName;
     int m_pending = 0;
     // Which start() a reply belongs to: an earlier one's replies are dropped.
     unsigned m_round = 0;

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void notRunning();
     void askedAgainForgetsTheLastAnswers();
     void silentFirewalldEndsInTime();
+    void hugeRepliesAreRefused_data();
+    void hugeRepliesAreRefused();
 
 private:
     std::unique_ptr<PrivateBus> m_bus;
@@ -219,6 +221,52 @@ void TestFirewalldZones::silentFirewalldEndsInTime()
     QVERIFY(zones.zones.front().zone.empty());
     const core::CheckReport report = core::checkFirewalld(zones, PORT);
     QVERIFY(report.findings.empty());
+}
+
+void TestFirewalldZones::hugeRepliesAreRefused_data()
+{
+    QTest::addColumn<QString>("defaultZone");
+    QTest::addColumn<int>("sources"); // of one active zone, 16 characters each
+    QTest::addColumn<bool>("refused");
+
+    constexpr qsizetype limit = qsizetype(core::FirewalldQuery::REPLY_LIMIT);
+    // The message's header and framing take less than this.
+    constexpr qsizetype framing = 1024;
+    QTest::newRow("a default zone just within the bound") << QString(limit - framing, u'z') << 0 << false;
+    QTest::newRow("a default zone just over it") << QString(limit, u'z') << 0 << true;
+    QTest::newRow("a huge default zone") << QString(8 * limit, u'z') << 0 << true;
+    // 16 characters and their length, end and padding: 24 bytes each.
+    QTest::newRow("active zones of a million sources") << QStringLiteral("public") << (1 << 20) << true;
+}
+
+// A system bus anyone may run in its place (DBUS_SYSTEM_BUS_ADDRESS) can
+// answer with hundreds of megabytes; nothing over the bound is taken in.
+void TestFirewalldZones::hugeRepliesAreRefused()
+{
+    QFETCH(QString, defaultZone);
+    QFETCH(int, sources);
+    QFETCH(bool, refused);
+
+    m_firewalld->defaultZone = defaultZone;
+    QStringList many(sources, QStringLiteral("10.0.0.0/16,abcd"));
+    m_firewalld->activeZones[QStringLiteral("work")] = {{QStringLiteral("sources"), many}};
+    QVERIFY(m_firewalld->own());
+
+    const core::FirewalldZones zones = ask({{"eth0", {"10.0.1.0/24"}}});
+    QCOMPARE(zones.state, core::FirewalldZones::State::Running);
+    QCOMPARE(zones.zones.front().zone.empty(), refused);
+    QVERIFY2(QString::fromStdString(zones.error).contains(QStringLiteral("a reply over 1 MiB")) == refused,
+             zones.error.c_str());
+    if (!refused)
+        return;
+    const core::CheckReport report = core::checkFirewalld(zones, PORT);
+    QVERIFY(report.findings.empty());
+    QCOMPARE(report.notes.back(), std::string("eth0: zone unknown"));
+
+    // The next round asks on a connection of its own again.
+    m_firewalld->defaultZone = QStringLiteral("public");
+    m_firewalld->activeZones.clear();
+    QCOMPARE(ask({{"eth0", {"10.0.1.0/24"}}}).defaultZone, std::string("public"));
 }
 
 QTEST_GUILESS_MAIN(TestFirewalldZones)
