@@ -33,7 +33,7 @@ QString escaped(const QString &text)
     return result;
 }
 
-QString quoted(const QString &text)
+QString quotedText(const QString &text)
 {
     return QUOTE + escaped(text) + QUOTE;
 }
@@ -108,7 +108,7 @@ QString valueText(const QVariant &value)
         const auto bits = quint32(value.toULongLong());
         return DWORD_PREFIX + QStringLiteral("%1").arg(bits, DWORD_DIGITS, 16, QLatin1Char('0'));
     }
-    return quoted(value.toString());
+    return quotedText(value.toString());
 }
 
 } // namespace
@@ -165,7 +165,7 @@ bool writeTypedSettings(QIODevice &device, const QSettings::SettingsMap &map)
         const qsizetype split = it.key().lastIndexOf(GROUP_SEPARATOR);
         const QString group = split < 0 ? QString() : it.key().left(split);
         const QString name = it.key().sliced(split + 1);
-        linesByGroup[group].append(quoted(name) + u'=' + valueText(it.value()));
+        linesByGroup[group].append(quotedText(name) + u'=' + valueText(it.value()));
     }
     QString text;
     for (auto it = linesByGroup.cbegin(); it != linesByGroup.cend(); ++it) {
