@@ -175,6 +175,7 @@ void TestFixCommands::eachNameOneWord_data()
     QTest::newRow("bytes that are no UTF-8") << QByteArray("b\xff\xfe") << QStringList{};
     QTest::newRow("a backslash, shown escaped") << QByteArray("a\\b") << QStringList{};
     QTest::newRow("a hidden direction mark") << QByteArray("a\xe2\x80\x8e") << QStringList{};
+    QTest::newRow("a no-break space, shown escaped") << QByteArray("eth\xc2\xa0" "0") << QStringList{};
 }
 
 void TestFixCommands::eachNameOneWord()
