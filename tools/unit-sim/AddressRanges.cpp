@@ -28,14 +28,14 @@ bool AddressRange::canCarryUnit(const Octets &address) const
 
 std::string AddressRange::text() const
 {
-    return core::dottedText(network) + '/' + std::to_string(prefixLength);
+    return dottedText(network) + '/' + std::to_string(prefixLength);
 }
 
 std::string AddressRange::spanText() const
 {
     const std::uint32_t lastHost = hostMask(prefixLength) - 1;
-    return core::dottedText(*unitsim::advance(network, 1)) + " to "
-           + core::dottedText(*unitsim::advance(network, lastHost));
+    return dottedText(*unitsim::advance(network, 1)) + " to "
+           + dottedText(*unitsim::advance(network, lastHost));
 }
 
 AddressRanges::AddressRanges(bool testLan)

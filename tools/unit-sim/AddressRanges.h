@@ -4,7 +4,7 @@
 // namespace that scripts/two-lans made, where those ranges cannot reach a real
 // network either.
 
-#include "core/message/UnitMessage.h"
+#include "SimAddress.h"
 
 #include <array>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace unitsim {
-
-using core::Octets;
 
 struct AddressRange {
     Octets network{};

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "core/message/UnitMessage.h"
+#include "UnitCodec.h"
 
 #include <chrono>
 #include <cstdint>
 
 namespace unitsim {
 
-using core::Octets;
-
 // One datagram that arrived at port 33334, with the address it was sent to,
 // which tells a unicast to one unit from a broadcast.
 struct Datagram {
-    core::Bytes data;
+    Bytes data;
     Octets sender{};
     std::uint16_t senderPort = 0;
     Octets destination{};

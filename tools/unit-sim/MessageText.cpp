@@ -1,17 +1,32 @@
 #include "MessageText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 namespace unitsim {
 
-using namespace core;
-
 namespace {
 
 inline constexpr std::size_t FLAG_SIZE = 1;
 inline constexpr std::size_t ADDRESS_SIZE = 4;
+inline constexpr std::size_t MAC_SIZE = std::tuple_size_v<MacBytes>;
+
+std::optional<std::string_view> itemName(std::uint8_t code)
+{
+    switch (code) {
+    case CODE_DHCP: return "DHCP";
+    case CODE_NTP: return "NTP";
+    case CODE_HOSTNAME: return "HOSTNAME";
+    case CODE_GATEWAY: return "GATEWAY";
+    case CODE_NETMASK: return "NETMASK";
+    case CODE_IP: return "IP";
+    case CODE_MAC: return "MAC";
+    case CODE_NTP_SERVER: return "NTP SERVER";
+    default: return std::nullopt;
+    }
+}
 
 std::string hexByte(std::uint8_t byte)
 {
@@ -45,29 +60,30 @@ std::string nameValue(std::span<const std::uint8_t> payload, std::vector<std::st
     return quotedText(name);
 }
 
-std::string payloadValue(std::uint8_t code, const ReceiveBuffer &buffer, std::size_t payloadSize,
-                         std::vector<std::string> &remarks)
+std::string payloadValue(const MessageReader &message, std::vector<std::string> &remarks)
 {
-    const auto payload = std::span<const std::uint8_t>(buffer.bytes())
-                             .subspan(HEAD_SIZE, std::min(payloadSize, RECEIVE_BUFFER_SIZE - HEAD_SIZE));
+    const std::uint8_t code = message.code();
+    const std::size_t payloadSize = message.payload().size();
+    // A name shows as far as a receiver reads; the hex beside it shows the rest.
+    const auto shownPayload = message.payload().first(std::min(payloadSize, EXAMINED_SIZE - HEAD_SIZE));
     switch (code) {
-    case MSG_DHCP:
-    case MSG_NTP_ENABLE: {
+    case CODE_DHCP:
+    case CODE_NTP: {
         checkFixedSize(payloadSize, FLAG_SIZE, remarks);
-        const std::uint8_t byte = buffer.at(HEAD_SIZE);
+        const std::uint8_t byte = message.at(HEAD_SIZE);
         if (payloadSize >= FLAG_SIZE && byte > 1)
             remarks.push_back("byte 3 is " + hexByte(byte) + ": only 01 means on");
-        return flagText(buffer.flag());
+        return flagText(message.flag());
     }
-    case MSG_HOSTNAME: return nameValue(payload, remarks, true);
-    case MSG_GATEWAY:
-    case MSG_NETMASK:
-    case MSG_IP:
-    case MSG_NTP_SERVER: checkFixedSize(payloadSize, ADDRESS_SIZE, remarks); return dottedText(buffer.address());
-    case MSG_MAC: checkFixedSize(payloadSize, MAC_SIZE, remarks); return buffer.macText();
-    case MSG_DISCOVER: return payloadSize == 0 ? std::string() : nameValue(payload, remarks, false);
+    case CODE_HOSTNAME: return nameValue(shownPayload, remarks, true);
+    case CODE_GATEWAY:
+    case CODE_NETMASK:
+    case CODE_IP:
+    case CODE_NTP_SERVER: checkFixedSize(payloadSize, ADDRESS_SIZE, remarks); return dottedText(message.address());
+    case CODE_MAC: checkFixedSize(payloadSize, MAC_SIZE, remarks); return macText(message.mac());
+    case CODE_DISCOVER: return payloadSize == 0 ? std::string() : nameValue(shownPayload, remarks, false);
     default:
-        if (code >= QUERY_OFFSET && code < MSG_DISCOVER)
+        if (isQueryCode(code))
             checkFixedSize(payloadSize, 0, remarks);
         else if (payloadSize > 0)
             remarks.push_back(std::to_string(payloadSize) + " payload bytes");
@@ -77,24 +93,36 @@ std::string payloadValue(std::uint8_t code, const ReceiveBuffer &buffer, std::si
 
 } // namespace
 
+std::string codeName(std::uint8_t code)
+{
+    if (const auto name = itemName(code))
+        return std::string(*name);
+    if (code == CODE_DISCOVER)
+        return "DISCOVER";
+    if (isQueryCode(code)) {
+        const auto item = static_cast<std::uint8_t>(code - QUERY_BASE);
+        const auto name = itemName(item);
+        return "QUERY " + (name ? std::string(*name) : "ITEM " + std::to_string(item));
+    }
+    return "CODE " + std::to_string(code);
+}
+
 std::string describeMessage(std::span<const std::uint8_t> datagram)
 {
     if (datagram.empty())
         return "EMPTY DATAGRAM";
-    const ReceiveBuffer buffer(datagram);
-    if (!buffer.startsWithBrace())
-        return "NOT A UNIT MESSAGE (byte 0 is " + hexByte(buffer.at(0)) + ", not 7B)";
+    const MessageReader message(datagram);
+    if (!message.isUnitMessage())
+        return "NOT A UNIT MESSAGE (byte 0 is " + hexByte(message.at(0)) + ", not 7B)";
 
     std::vector<std::string> remarks;
     if (datagram.size() < HEAD_SIZE)
         remarks.push_back("only " + std::to_string(datagram.size()) + " bytes, a head has 3");
-    else if (buffer.at(2) != CLOSE_BRACE)
-        remarks.push_back("byte 2 is " + hexByte(buffer.at(2)) + ", not 7D");
+    else if (message.at(2) != CLOSE_BRACE)
+        remarks.push_back("byte 2 is " + hexByte(message.at(2)) + ", not 7D");
 
-    const std::uint8_t code = buffer.code();
-    const std::size_t payloadSize = datagram.size() > HEAD_SIZE ? datagram.size() - HEAD_SIZE : 0;
-    std::string text = codeName(code);
-    if (const std::string value = payloadValue(code, buffer, payloadSize, remarks); !value.empty())
+    std::string text = codeName(message.code());
+    if (const std::string value = payloadValue(message, remarks); !value.empty())
         text += ' ' + value;
     for (std::size_t index = 0; index < remarks.size(); ++index)
         text += (index == 0 ? " (" : "; ") + remarks[index];
@@ -137,6 +165,14 @@ std::string quotedText(std::string_view text)
 std::string flagText(bool on)
 {
     return on ? "on" : "off";
+}
+
+std::string macText(const MacBytes &mac)
+{
+    std::string text;
+    for (const std::uint8_t byte : mac)
+        text += (text.empty() ? "" : "-") + hexByte(byte);
+    return text;
 }
 
 } // namespace unitsim

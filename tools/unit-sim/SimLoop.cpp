@@ -62,8 +62,8 @@ void SimLoop::handle(const Datagram &datagram)
     for (const Answer &answer : outcome.answers) {
         const SimUnit &unit = m_units.units()[answer.unit];
         try {
-            m_socket.send(unit.address, answerTo, core::LISTEN_PORT, answer.data);
-            m_log.sent(unit, answerTo, core::LISTEN_PORT, answer.data);
+            m_socket.send(unit.address, answerTo, ANSWER_PORT, answer.data);
+            m_log.sent(unit, answerTo, ANSWER_PORT, answer.data);
         } catch (const std::exception &error) {
             m_log.note(std::string("not sent: ") + error.what());
         }

@@ -89,9 +89,9 @@ void parseBroadcastRule(std::string_view text, RawOptions &raw)
 
 // The items a query can ask for, by the names --unanswered takes.
 constexpr std::pair<std::string_view, std::uint8_t> ITEM_NAMES[] = {
-    {"dhcp", core::MSG_DHCP},       {"ntp", core::MSG_NTP_ENABLE},        {"hostname", core::MSG_HOSTNAME},
-    {"gateway", core::MSG_GATEWAY}, {"netmask", core::MSG_NETMASK},       {"ip", core::MSG_IP},
-    {"mac", core::MSG_MAC},         {"ntp-server", core::MSG_NTP_SERVER},
+    {"dhcp", CODE_DHCP},       {"ntp", CODE_NTP},        {"hostname", CODE_HOSTNAME},
+    {"gateway", CODE_GATEWAY}, {"netmask", CODE_NETMASK},       {"ip", CODE_IP},
+    {"mac", CODE_MAC},         {"ntp-server", CODE_NTP_SERVER},
 };
 
 std::string itemNamesText()
@@ -343,7 +343,7 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const 
 {
     const auto range = ranges.rangeOf(first);
     if (!range) {
-        std::string refusal = "refusing " + core::dottedText(first) + ": units live in " + ranges.text()
+        std::string refusal = "refusing " + dottedText(first) + ": units live in " + ranges.text()
                               + " only, so that nothing leaves this machine";
         // Out of range yet on a test LAN: --test-lan was not given.
         if (AddressRanges(true).contains(first))
@@ -354,7 +354,7 @@ std::vector<Octets> unitAddresses(const Octets &first, std::size_t count, const 
     for (std::size_t offset = 0; offset < count; ++offset) {
         const auto address = advance(first, static_cast<std::uint32_t>(offset));
         if (!address || !range->canCarryUnit(*address))
-            throw UsageError("refusing " + std::to_string(count) + " units from " + core::dottedText(first) + ": unit "
+            throw UsageError("refusing " + std::to_string(count) + " units from " + dottedText(first) + ": unit "
                              + std::to_string(offset + 1) + " would fall outside " + range->spanText()
                              + ", and units live in " + ranges.text() + " only");
         addresses.push_back(*address);
@@ -395,7 +395,7 @@ SimOptions parseOptions(const std::vector<std::string_view> &arguments)
     for (const auto &[number, address] : raw.placedUnits) {
         const auto range = ranges.rangeOf(address);
         if (!range || !range->canCarryUnit(address))
-            throw UsageError("refusing --at " + std::to_string(number) + ':' + core::dottedText(address)
+            throw UsageError("refusing --at " + std::to_string(number) + ':' + dottedText(address)
                              + ": units live in " + ranges.text() + " only, so that nothing leaves this machine");
         options.addresses[checkedUnit("--at", number, count) - 1] = address;
     }

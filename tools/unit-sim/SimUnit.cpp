@@ -2,11 +2,8 @@
 
 #include "MessageText.h"
 
-#include <algorithm>
 
 namespace unitsim {
-
-using namespace core;
 
 namespace {
 
@@ -19,10 +16,10 @@ inline constexpr std::uint8_t MAC_PREFIX[] = {0x02, 0x00};
 template<typename Settings> auto addressItem(Settings &settings, std::uint8_t code) -> decltype(&settings.gateway)
 {
     switch (code) {
-    case MSG_GATEWAY: return &settings.gateway;
-    case MSG_NETMASK: return &settings.netmask;
-    case MSG_IP: return &settings.ip;
-    case MSG_NTP_SERVER: return &settings.ntpServer;
+    case CODE_GATEWAY: return &settings.gateway;
+    case CODE_NETMASK: return &settings.netmask;
+    case CODE_IP: return &settings.ip;
+    case CODE_NTP_SERVER: return &settings.ntpServer;
     default: return nullptr;
     }
 }
@@ -30,19 +27,10 @@ template<typename Settings> auto addressItem(Settings &settings, std::uint8_t co
 template<typename Settings> auto flagItem(Settings &settings, std::uint8_t code) -> decltype(&settings.dhcp)
 {
     switch (code) {
-    case MSG_DHCP: return &settings.dhcp;
-    case MSG_NTP_ENABLE: return &settings.ntp;
+    case CODE_DHCP: return &settings.dhcp;
+    case CODE_NTP: return &settings.ntp;
     default: return nullptr;
     }
-}
-
-// Up to the first 00 or the end of the datagram, without a length limit: the
-// unit keeps what it was sent, so an overlong name shows in the next answer.
-Text8 sentHostName(std::span<const std::uint8_t> datagram)
-{
-    const auto payload = datagram.size() > HEAD_SIZE ? datagram.subspan(HEAD_SIZE) : std::span<const std::uint8_t>{};
-    const auto end = std::find(payload.begin(), payload.end(), std::uint8_t{0});
-    return Text8(payload.begin(), end);
 }
 
 // "  (silent)", "  (ignores settings)", ...: only what was asked for, so a
@@ -87,13 +75,13 @@ SimUnit makeUnit(std::size_t number, Text8 name, const Octets &address, bool sil
 bool isSettingCode(std::uint8_t code)
 {
     switch (code) {
-    case MSG_DHCP:
-    case MSG_NTP_ENABLE:
-    case MSG_HOSTNAME:
-    case MSG_GATEWAY:
-    case MSG_NETMASK:
-    case MSG_IP:
-    case MSG_NTP_SERVER: return true;
+    case CODE_DHCP:
+    case CODE_NTP:
+    case CODE_HOSTNAME:
+    case CODE_GATEWAY:
+    case CODE_NETMASK:
+    case CODE_IP:
+    case CODE_NTP_SERVER: return true;
     default: return false;
     }
 }
@@ -102,38 +90,39 @@ std::optional<Bytes> answerQuery(const SimUnit &unit, std::uint8_t itemCode)
 {
     const UnitSettings &settings = unit.settings;
     if (const bool *flag = flagItem(settings, itemCode))
-        return buildFlag(itemCode, *flag);
+        return encodeFlag(itemCode, *flag);
     if (const Octets *address = addressItem(settings, itemCode))
-        return buildAddress(itemCode, *address);
-    if (itemCode == MSG_HOSTNAME)
-        return buildHostName(settings.hostName);
-    if (itemCode == MSG_MAC)
-        return buildMessage(MSG_MAC, unit.mac);
+        return encodeAddress(itemCode, *address);
+    if (itemCode == CODE_HOSTNAME)
+        return encodeHostName(settings.hostName);
+    if (itemCode == CODE_MAC)
+        return encodeMac(unit.mac);
     return std::nullopt;
 }
 
 Bytes discoveryAnswer(const SimUnit &unit)
 {
-    const Bytes name(unit.name.begin(), unit.name.end());
-    return buildMessage(MSG_DISCOVER, name);
+    return encodeDiscoveryAnswer(unit.name);
 }
 
 SettingChange applySetting(SimUnit &unit, std::span<const std::uint8_t> datagram)
 {
-    const ReceiveBuffer buffer(datagram);
-    const std::uint8_t code = buffer.code();
+    const MessageReader message(datagram);
+    const std::uint8_t code = message.code();
     SettingChange change{codeName(code), {}, {}};
     if (bool *flag = flagItem(unit.settings, code)) {
         change.before = flagText(*flag);
-        *flag = buffer.flag();
+        *flag = message.flag();
         change.after = flagText(*flag);
     } else if (Octets *address = addressItem(unit.settings, code)) {
         change.before = dottedText(*address);
-        *address = buffer.address();
+        *address = message.address();
         change.after = dottedText(*address);
-    } else if (code == MSG_HOSTNAME) {
+    } else if (code == CODE_HOSTNAME) {
+        // The unit keeps what it was sent, however long, so an overlong name
+        // shows in the next answer.
         change.before = quotedText(unit.settings.hostName);
-        unit.settings.hostName = sentHostName(datagram);
+        unit.settings.hostName = message.name();
         change.after = quotedText(unit.settings.hostName);
     }
     return change;
@@ -150,7 +139,7 @@ std::string settingsText(const SimUnit &unit)
     return "DHCP " + flagText(settings.dhcp) + "  NTP " + flagText(settings.ntp) + "  HOSTNAME "
            + quotedText(settings.hostName) + "  IP " + dottedText(settings.ip) + "  NETMASK "
            + dottedText(settings.netmask) + "  GATEWAY " + dottedText(settings.gateway) + "  NTP SERVER "
-           + dottedText(settings.ntpServer) + "  MAC " + formatMac(unit.mac) + behaviourText(unit);
+           + dottedText(settings.ntpServer) + "  MAC " + macText(unit.mac) + behaviourText(unit);
 }
 
 } // namespace unitsim

@@ -2,9 +2,8 @@
 // One simulated unit: what it is, what it stores, how it answers a query and
 // how it takes a setting.
 
-#include "core/message/UnitMessage.h"
+#include "UnitCodec.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -12,11 +11,6 @@
 #include <string>
 
 namespace unitsim {
-
-using core::Bytes;
-using core::Octets;
-using core::Text8;
-using MacBytes = std::array<std::uint8_t, core::MAC_SIZE>;
 
 struct UnitSettings {
     bool dhcp = false;

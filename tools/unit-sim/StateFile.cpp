@@ -8,8 +8,6 @@
 
 namespace unitsim {
 
-using core::dottedText;
-
 std::string stateText(const std::vector<SimUnit> &units)
 {
     std::string text = "units=" + std::to_string(units.size()) + '\n';
@@ -26,7 +24,7 @@ std::string stateText(const std::vector<SimUnit> &units)
         add("netmask", dottedText(unit.settings.netmask));
         add("gateway", dottedText(unit.settings.gateway));
         add("ntp_server", dottedText(unit.settings.ntpServer));
-        add("mac", core::formatMac(unit.mac));
+        add("mac", macText(unit.mac));
     }
     return text;
 }

@@ -44,7 +44,7 @@ std::string recipientsText(const Datagram &datagram, const Outcome &outcome, con
         if (unit.address == datagram.destination)
             return unitLabel(unit);
     }
-    const std::string destination = core::dottedText(datagram.destination);
+    const std::string destination = dottedText(datagram.destination);
     if (outcome.recipients.empty())
         return destination + " > nobody";
     if (outcome.recipients.size() == 1)

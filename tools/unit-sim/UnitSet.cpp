@@ -7,8 +7,6 @@
 
 namespace unitsim {
 
-using namespace core;
-
 namespace {
 
 void ignore(Outcome &outcome, const std::string &reason)
@@ -48,8 +46,8 @@ Outcome UnitSet::handle(const Datagram &datagram)
         ignore(outcome, "no unit at " + dottedText(datagram.destination));
         return outcome;
     }
-    const ReceiveBuffer buffer(datagram.data);
-    if (!buffer.startsWithBrace()) {
+    const MessageReader message(datagram.data);
+    if (!message.isUnitMessage()) {
         ignore(outcome, "not a unit message");
         return outcome;
     }
@@ -59,7 +57,7 @@ Outcome UnitSet::handle(const Datagram &datagram)
         bySender.when[*addressed] = datagram.arrival;
     }
 
-    const std::uint8_t code = buffer.code();
+    const std::uint8_t code = message.code();
     if (isSettingCode(code)) {
         takeSetting(code, datagram, addressed, outcome);
         return outcome;
@@ -70,11 +68,11 @@ Outcome UnitSet::handle(const Datagram &datagram)
     } else {
         outcome.recipients = {*addressed};
     }
-    if (code == MSG_DISCOVER)
+    if (code == CODE_DISCOVER)
         answerDiscovery(outcome);
-    else if (code >= QUERY_OFFSET && code < MSG_DISCOVER)
+    else if (isQueryCode(code))
         answerQuery(code, outcome);
-    else if (code == MSG_MAC)
+    else if (code == CODE_MAC)
         ignore(outcome, "the MAC address cannot be set");
     else
         ignore(outcome, "no unit knows code " + std::to_string(code));
@@ -94,7 +92,7 @@ void UnitSet::answerDiscovery(Outcome &outcome) const
 
 void UnitSet::answerQuery(std::uint8_t code, Outcome &outcome) const
 {
-    const auto item = static_cast<std::uint8_t>(code - QUERY_OFFSET);
+    const auto item = static_cast<std::uint8_t>(code - QUERY_BASE);
     for (const std::size_t index : outcome.recipients) {
         const SimUnit &unit = m_units[index];
         const auto answer = unitsim::answerQuery(unit, item);
@@ -161,7 +159,7 @@ void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::opti
         const std::string result
             = change.before == change.after ? change.after + " (unchanged)" : change.before + " -> " + change.after;
         outcome.notes.push_back(unitLabel(unit) + how + " takes " + change.item + ' ' + result);
-        if (code == MSG_IP && unit.settings.ip != unit.address)
+        if (code == CODE_IP && unit.settings.ip != unit.address)
             moveOrStay(unit, outcome);
     }
 }

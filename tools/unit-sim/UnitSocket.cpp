@@ -50,10 +50,10 @@ UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
         throwErrno("cannot ask for SO_BROADCAST");
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_port = htons(core::UNIT_PORT);
+    local.sin_port = htons(UNIT_PORT);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
-        throwErrno("cannot bind 0.0.0.0:" + std::to_string(core::UNIT_PORT));
+        throwErrno("cannot bind 0.0.0.0:" + std::to_string(UNIT_PORT));
 }
 
 std::optional<Datagram> UnitSocket::receive()
@@ -87,7 +87,7 @@ bool UnitSocket::maySend(const Octets &from, const Octets &to) const
 void UnitSocket::send(const Octets &from, const Octets &to, std::uint16_t port, std::span<const std::uint8_t> bytes)
 {
     if (!maySend(from, to))
-        throw std::invalid_argument("refusing to send from " + core::dottedText(from) + " to " + core::dottedText(to)
+        throw std::invalid_argument("refusing to send from " + dottedText(from) + " to " + dottedText(to)
                                     + ": outside " + m_ranges.text());
     sockaddr_in destination{};
     destination.sin_family = AF_INET;

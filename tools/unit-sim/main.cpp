@@ -67,10 +67,10 @@ int simulate(const SimOptions &options)
     SimLoop loop(units, socket, signals, log, options.stateFile, options.answerBroadcast);
     log.info("units:");
     log.states(units.units());
-    const std::string answerTo = options.answerBroadcast ? endpointText(unitsim::LIMITED_BROADCAST, core::LISTEN_PORT)
-                                                         : "port " + std::to_string(core::LISTEN_PORT);
+    const std::string answerTo = options.answerBroadcast ? endpointText(unitsim::LIMITED_BROADCAST, ANSWER_PORT)
+                                                         : "port " + std::to_string(ANSWER_PORT);
     log.info("ready: " + std::to_string(units.units().size())
-             + " unit(s) listening on 0.0.0.0:" + std::to_string(core::UNIT_PORT) + ", answering to " + answerTo);
+             + " unit(s) listening on 0.0.0.0:" + std::to_string(UNIT_PORT) + ", answering to " + answerTo);
     loop.run(runDuration(options));
     log.info("final state:");
     log.states(units.units());
