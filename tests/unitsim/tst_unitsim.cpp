@@ -596,6 +596,7 @@ void TestUnitSim::refusesBadCommandLines_data()
     QTest::newRow("unanswered for a unit that does not exist")
         << QStringList{"--unanswered", "2:ip"} << "--unanswered 2";
     QTest::newRow("no units") << QStringList{"--units", "0"} << "--units";
+    QTest::newRow("more units than it simulates") << QStringList{"--units", "10001"} << "1 to 10000 units, not 10001";
     QTest::newRow("a MAC that is not one") << QStringList{"--macs", "02-00-7F-00-00"} << "--macs wants";
     QTest::newRow("more MACs than units")
         << QStringList{"--macs", "02-00-00-00-00-01,02-00-00-00-00-02"} << "2 MACs given for 1 units";

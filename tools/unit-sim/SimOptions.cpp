@@ -176,7 +176,7 @@ public:
     QString helpText() const { return m_parser.helpText(); }
 
     const QCommandLineOption help{{"h", "help"}, "show this text"};
-    const QCommandLineOption units{"units", "number of units, 1 to 1000 (default 1, or as many as --names)", "N"};
+    const QCommandLineOption units{"units", unitsText(), "N"};
     const QCommandLineOption names{"names", "names of the first units (the rest are UNIT-<k>)", "A,B,C"};
     const QCommandLineOption firstAddress{"first-address", firstAddressText(), "ADDR"};
     const QCommandLineOption macs{
@@ -224,6 +224,7 @@ public:
     const QCommandLineOption testLan{"test-lan", testLanOptionText()};
 
 private:
+    static QString unitsText();
     static QString firstAddressText();
     static QString unansweredText();
     static QString testLanOptionText();
@@ -243,6 +244,12 @@ CommandLine::CommandLine()
          {&help, &units, &names, &firstAddress, &macs, &at, &broadcastSettings, &silent, &ignoreSettings, &unanswered,
           &moving, &stateFile, &duration, &answerBroadcast, &testLan})
         m_parser.addOption(*option);
+}
+
+QString CommandLine::unitsText()
+{
+    return QString::fromStdString("number of units, 1 to " + std::to_string(MAX_UNITS)
+                                  + " (default 1, or as many as --names)");
 }
 
 QString CommandLine::firstAddressText()

@@ -16,7 +16,8 @@
 namespace unitsim {
 
 inline constexpr int EXIT_USAGE = 2;
-inline constexpr std::size_t MAX_UNITS = 1000;
+// Ten thousand: a site as large as the program is measured reading at once.
+inline constexpr std::size_t MAX_UNITS = 10'000;
 inline constexpr Octets DEFAULT_FIRST_ADDRESS{127, 0, 0, 2};
 
 // A command line that cannot be run; main() ends with EXIT_USAGE.
