@@ -1,7 +1,6 @@
 #include "MessageText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -30,9 +29,8 @@ std::optional<std::string_view> itemName(std::uint8_t code)
 
 std::string hexByte(std::uint8_t byte)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", byte);
-    return text;
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    return {DIGITS[byte >> 4], DIGITS[byte & 0x0F]};
 }
 
 // Remarks about the payload's length against what the code wants.

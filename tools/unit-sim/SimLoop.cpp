@@ -10,6 +10,14 @@
 
 namespace unitsim {
 
+namespace {
+
+// Datagrams taken one after another before the loop looks at the signals and
+// the clock again, and before their lines are written out.
+inline constexpr std::size_t DATAGRAMS_PER_WAKE = 64;
+
+} // namespace
+
 SimLoop::SimLoop(UnitSet &units, UnitSocket &socket, SignalWatch &signals, TrafficLog &log, std::string stateFile,
                  bool answerBroadcast)
     : m_units(units)
@@ -46,8 +54,13 @@ void SimLoop::run(std::optional<std::chrono::milliseconds> duration)
             return;
         }
         if (watched[1].revents & POLLIN) {
-            if (const auto datagram = m_socket.receive())
+            for (std::size_t taken = 0; taken < DATAGRAMS_PER_WAKE; ++taken) {
+                const auto datagram = m_socket.receive();
+                if (!datagram)
+                    break;
                 handle(*datagram);
+            }
+            m_log.flush();
         }
     }
 }
@@ -55,7 +68,7 @@ void SimLoop::run(std::optional<std::chrono::milliseconds> duration)
 void SimLoop::handle(const Datagram &datagram)
 {
     const Outcome outcome = m_units.handle(datagram);
-    m_log.received(datagram, outcome, m_units.units());
+    m_log.received(datagram, outcome, m_units);
     if (outcome.stateChanged)
         saveState();
     const Octets answerTo = m_answerBroadcast ? LIMITED_BROADCAST : datagram.sender;

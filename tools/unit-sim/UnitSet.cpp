@@ -22,15 +22,22 @@ UnitSet::UnitSet(std::vector<SimUnit> units, AddressRanges senderRanges, Broadca
     , m_senderRanges(std::move(senderRanges))
     , m_broadcastSettings(broadcastSettings)
 {
+    indexAddresses();
+}
+
+void UnitSet::indexAddresses()
+{
+    m_unitByAddress.clear();
+    for (std::size_t index = 0; index < m_units.size(); ++index)
+        m_unitByAddress.try_emplace(toNumber(m_units[index].address), index);
 }
 
 std::optional<std::size_t> UnitSet::unitAt(const Octets &address) const
 {
-    for (std::size_t index = 0; index < m_units.size(); ++index) {
-        if (m_units[index].address == address)
-            return index;
-    }
-    return std::nullopt;
+    const auto found = m_unitByAddress.find(toNumber(address));
+    if (found == m_unitByAddress.end())
+        return std::nullopt;
+    return found->second;
 }
 
 Outcome UnitSet::handle(const Datagram &datagram)
@@ -164,7 +171,7 @@ void UnitSet::takeSetting(std::uint8_t code, const Datagram &datagram, std::opti
     }
 }
 
-void UnitSet::moveOrStay(SimUnit &unit, Outcome &outcome) const
+void UnitSet::moveOrStay(SimUnit &unit, Outcome &outcome)
 {
     const Octets wanted = unit.settings.ip;
     std::string refusal;
@@ -179,6 +186,7 @@ void UnitSet::moveOrStay(SimUnit &unit, Outcome &outcome) const
         else {
             const std::string before = unitLabel(unit);
             unit.address = wanted;
+            indexAddresses();
             outcome.notes.push_back(before + " moves: it now listens and answers at " + dottedText(wanted));
             return;
         }

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace unitsim {
@@ -42,10 +44,14 @@ public:
     Outcome handle(const Datagram &datagram);
     const std::vector<SimUnit> &units() const { return m_units; }
 
-private:
     // The lowest-numbered unit at the address: where several share one, a
     // unicast reaches one of them only.
     std::optional<std::size_t> unitAt(const Octets &address) const;
+
+private:
+    // Every datagram asks which unit is at its destination: ten thousand
+    // units read at once send eighty thousand of them within half a second.
+    void indexAddresses();
     // The units a broadcast setting from this datagram's sender goes to, and
     // how they were chosen; none before the sender addressed any.
     std::vector<std::size_t> broadcastSettingTargets(const Datagram &datagram, std::string &how) const;
@@ -54,9 +60,10 @@ private:
     void takeSetting(std::uint8_t code, const Datagram &datagram, std::optional<std::size_t> addressed,
                      Outcome &outcome);
     // After a new IP was taken: a unit that moves goes there if it may.
-    void moveOrStay(SimUnit &unit, Outcome &outcome) const;
+    void moveOrStay(SimUnit &unit, Outcome &outcome);
 
     std::vector<SimUnit> m_units;
+    std::unordered_map<std::uint32_t, std::size_t> m_unitByAddress; // the lowest-numbered unit at each
     AddressRanges m_senderRanges;
     BroadcastSettings m_broadcastSettings;
     // Broadcast settings carry no target. The program sends its queries and

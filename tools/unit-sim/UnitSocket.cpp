@@ -31,6 +31,7 @@ inline constexpr int RECEIVE_BUFFER_BYTES = 16 * 1024 * 1024;
 
 UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
     : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    , m_buffer(MAX_DATAGRAM_SIZE)
     , m_ranges(std::move(ranges))
     , m_broadcastAnswers(broadcastAnswers)
 {
@@ -58,15 +59,14 @@ UnitSocket::UnitSocket(AddressRanges ranges, bool broadcastAnswers)
 
 std::optional<Datagram> UnitSocket::receive()
 {
-    Datagram datagram;
-    datagram.data.resize(MAX_DATAGRAM_SIZE);
-    const auto arrival = packetinfo::receive(fd(), datagram.data);
+    const auto arrival = packetinfo::receive(fd(), m_buffer);
     if (!arrival) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return std::nullopt;
         throwErrno("cannot receive");
     }
-    datagram.data.resize(arrival->size);
+    Datagram datagram;
+    datagram.data.assign(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(arrival->size));
     datagram.sender = fromInAddr(arrival->sender.sin_addr);
     datagram.senderPort = ntohs(arrival->sender.sin_port);
     datagram.destination = fromInAddr(arrival->destination);

@@ -33,6 +33,7 @@ private:
     bool maySend(const Octets &from, const Octets &to) const;
 
     FileDescriptor m_socket;
+    Bytes m_buffer; // each datagram lands here first, so that none needs a buffer of its own that large
     AddressRanges m_ranges;
     bool m_broadcastAnswers;
 };
