@@ -193,13 +193,20 @@ InventoryFigures measureCtlInventory(std::size_t units, int rounds)
     QTemporaryDir folder;
     QProcess simulator;
     startSimulatedUnits(simulator, folder, units);
+    const ProcessSocket unitSocket(pid_t(simulator.processId()), core::UNIT_PORT);
+    const auto unitDrops = [&] { return unitSocket.valid() ? socketMemory(unitSocket.descriptor()).drops : 0; };
 
     InventoryFigures figures;
+    if (unitSocket.valid())
+        figures.unitReceiveBuffer = socketMemory(unitSocket.descriptor()).receiveBuffer;
     for (int round = 0; round < rounds; ++round) {
+        const std::uint64_t dropsBefore = unitDrops();
         const InventoryRound result = inventoryRound(units);
-        figures.secondsEach.push_back(result.seconds);
+        figures.unitDropsEach.push_back(double(unitDrops() - dropsBefore));
         figures.retriesEach.push_back(result.retries);
-        if (!result.complete)
+        if (result.complete)
+            figures.secondsEach.push_back(result.seconds);
+        else
             ++figures.incompleteRounds;
     }
     endChecked(simulator);

@@ -24,10 +24,16 @@ DiscoverFigures measureCtlDiscover(std::size_t units, int rounds);
 
 struct InventoryFigures {
     // From the discovery's send to the last answer taken, as pellar-ctl
-    // inventory reports it; each round's, in seconds.
+    // inventory reports it; each complete round's, in seconds.
     std::vector<double> secondsEach;
     std::vector<double> retriesEach;
-    // Rounds that did not give one complete row per unit.
+    // Datagrams that the simulator's socket dropped for want of room, in
+    // each round: the queries asked a second time stand for these.
+    std::vector<double> unitDropsEach;
+    // The simulator's receive buffer, which net.core.rmem_max caps.
+    std::size_t unitReceiveBuffer = 0;
+    // Rounds that did not give one complete row per unit; their times are
+    // left out of secondsEach.
     std::size_t incompleteRounds = 0;
 };
 

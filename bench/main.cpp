@@ -2,8 +2,9 @@
 // "name: value": memory and speed of the log at a million rows; receivers
 // draining a filled socket queue (the listener beside two bare loops); bursts
 // and what they lose; the UI thread's longest wait while rows arrive;
-// pellar-ctl's discover, inventory and watch; the units window reading many
-// units beside the reader alone; and the start-up time beside an empty window's.
+// pellar-ctl's discover, inventory (of a thousand units, and growing to ten
+// thousand) and watch; the units window reading many units beside the reader
+// alone; and the start-up time beside an empty window's.
 // Parts named on the command line run alone, in their usual order.
 // pellar-ctl's discovery is a broadcast, so the benchmark runs only in the
 // private network (bench/run puts it there).
@@ -55,6 +56,11 @@ constexpr std::size_t DISCOVERED_UNITS = 1000;
 constexpr int DISCOVER_ROUNDS = 7;
 constexpr std::size_t INVENTORIED_UNITS = 1000;
 constexpr int INVENTORY_ROUNDS = 5;
+// The same from a thousand units to ten thousand, the largest read most
+// often: about half a minute.
+constexpr std::size_t SCALE_UNITS[] = {1000, 2500, 5000, 10'000};
+constexpr int SCALE_ROUNDS = 3;
+constexpr int SCALE_LARGEST_ROUNDS = 5;
 // Twenty units, as a technician sets up a small site; three rounds of about
 // thirty seconds each.
 constexpr std::size_t APPLIED_UNITS = 20;
@@ -227,6 +233,38 @@ void measureCtlInventory()
     printFigure("ctl_inventory_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measureCtlInventoryScale()
+{
+    std::vector<double> growthSeconds;
+    std::size_t smallerIncomplete = 0;
+    bench::InventoryFigures largest;
+    for (const std::size_t units : SCALE_UNITS) {
+        const bool isLargest = units == std::end(SCALE_UNITS)[-1];
+        bench::InventoryFigures figures
+            = bench::measureCtlInventory(units, isLargest ? SCALE_LARGEST_ROUNDS : SCALE_ROUNDS);
+        growthSeconds.push_back(bench::median(figures.secondsEach));
+        if (isLargest)
+            largest = std::move(figures);
+        else
+            smallerIncomplete += figures.incompleteRounds;
+    }
+    printFigure("ctl_inventory_10k_units", std::end(SCALE_UNITS)[-1]);
+    printFigure("ctl_inventory_10k_s", growthSeconds.back(), 3);
+    printFigures("ctl_inventory_10k_s_each", largest.secondsEach, 3);
+    printFigure("ctl_inventory_10k_floor_s", bench::inventoryFloorSeconds(), 3);
+    printFigure("ctl_inventory_10k_retries", bench::median(largest.retriesEach), 0);
+    printFigures("ctl_inventory_10k_retries_each", largest.retriesEach, 0);
+    printFigures("ctl_inventory_10k_unit_drops_each", largest.unitDropsEach, 0);
+    printFigure("ctl_inventory_10k_unit_rcvbuf_bytes", largest.unitReceiveBuffer);
+    printFigure("ctl_inventory_10k_incomplete_rounds", largest.incompleteRounds);
+    std::vector<double> sizes(std::begin(SCALE_UNITS), std::end(SCALE_UNITS));
+    printFigures("ctl_inventory_growth_units", sizes, 0);
+    printFigures("ctl_inventory_growth_s", growthSeconds, 3);
+    printFigure("ctl_inventory_growth_1k_to_10k",
+                growthSeconds.front() > 0 ? growthSeconds.back() / growthSeconds.front() : 0, 2);
+    printFigure("ctl_inventory_growth_incomplete_rounds", smallerIncomplete);
+}
+
 void measureCtlApply()
 {
     const bench::ApplyFigures figures = bench::measureCtlApply(APPLIED_UNITS, APPLY_ROUNDS);
@@ -286,6 +324,7 @@ const FigureGroup FIGURE_GROUPS[]{
     {"gaps", [] { return measureLogGaps(), true; }},
     {"discover", [] { return measureCtlDiscover(), true; }},
     {"inventory", [] { return measureCtlInventory(), true; }},
+    {"inventory_scale", [] { return measureCtlInventoryScale(), true; }},
     {"apply", [] { return measureCtlApply(), true; }},
     {"units_window", [] { return measureUnitsWindow(), true; }},
     {"startup", [] { return measureStartups(), true; }},
@@ -303,7 +342,8 @@ bool isFigureGroup(const char *name)
 } // namespace
 
 // pellar-bench [GROUP...]: the named groups of figures (log, drains, bursts,
-// gaps, discover, inventory, apply, units_window, startup), or all of them.
+// gaps, discover, inventory, inventory_scale, apply, units_window, startup),
+// or all of them.
 int main(int argc, char *argv[])
 {
     if (!core::onlyLoopbackInterface()) {
