@@ -1,12 +1,10 @@
 #include "GapBench.h"
 
 #include "BenchWindows.h"
+#include "GapWatch.h"
 #include "NumberedAnswers.h"
 
 #include "core/net/DatagramQueue.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 #include <netinet/in.h>
 
@@ -21,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds TIMER_INTERVAL{1};
 // Datagrams sent and not yet logged; at most half the queue's bound.
 constexpr std::size_t MOST_UNLOGGED = core::DatagramQueue::DEFAULT_RECORD_LIMIT / 2;
 // How long the sender rests while that many wait.
@@ -77,29 +74,18 @@ GapFigures measureLogGaps(std::size_t datagrams)
     GapFigures figures;
     // The rows logged, as the UI thread last published them for the sender.
     std::atomic<std::size_t> logged{0};
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(TIMER_INTERVAL);
     const auto start = Clock::now();
-    auto lastFiring = start;
-    std::unique_ptr<PacedSender> sender;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        figures.maxGapMs
-            = std::max(figures.maxGapMs, std::chrono::duration<double, std::milli>(now - lastFiring).count());
-        lastFiring = now;
-        figures.maxHeld = std::max(figures.maxHeld, listener.heldCount());
-        logged = windows.loggedRows();
-        if ((sender && sender->finished() && windows.loggedRows() + lost() >= datagrams) || now - start > TIMEOUT)
-            loop.quit();
-    });
-    timer.start();
-    sender = std::make_unique<PacedSender>(datagrams, logged);
-    loop.exec();
+    auto sender = std::make_unique<PacedSender>(datagrams, logged);
+    const GapWatch watch = runWatchingGaps(
+        [&] {
+            figures.maxHeld = std::max(figures.maxHeld, listener.heldCount());
+            logged = windows.loggedRows();
+            return sender->finished() && windows.loggedRows() + lost() >= datagrams;
+        },
+        TIMEOUT, start);
     const auto end = Clock::now();
-    timer.stop();
     sender.reset();
+    figures.maxGapMs = watch.maxGapMs;
 
     figures.logged = windows.loggedRows();
     figures.lost = lost();

@@ -2,13 +2,13 @@
 
 #include "BenchWindows.h"
 #include "ChildProcesses.h"
+#include "GapWatch.h"
 
 #include "core/fleet/FleetReader.h"
 #include "core/session/UnitSession.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/units/UnitsWindow.h"
 
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -21,7 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds TIMER_INTERVAL{1};
 // A reading ends itself after two rounds of queries and their waits; a
 // stuck one ends the benchmark.
 constexpr std::chrono::seconds READING_TIMEOUT{60};
@@ -37,31 +36,13 @@ struct Round {
     bool complete = false;
 };
 
-// Runs the event loop until `done` holds, looked at by a 1 ms timer on the
-// UI thread that also notes the longest interval between its firings.
+// Runs the event loop until `done` holds; the UI thread's longest wait meanwhile.
 template<typename Condition> double runUntil(Condition done)
 {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(TIMER_INTERVAL);
-    const auto start = Clock::now();
-    auto lastFiring = start;
-    double maxGapMs = 0;
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        maxGapMs = std::max(maxGapMs, std::chrono::duration<double, std::milli>(now - lastFiring).count());
-        lastFiring = now;
-        timedOut = now - start > READING_TIMEOUT;
-        if (done() || timedOut)
-            loop.quit();
-    });
-    timer.start();
-    loop.exec();
-    if (timedOut)
+    const GapWatch watch = runWatchingGaps(done, READING_TIMEOUT);
+    if (watch.timedOut)
         throw std::runtime_error("a reading of the units did not finish in time");
-    return maxGapMs;
+    return watch.maxGapMs;
 }
 
 // "Read all" in the units window, opened beforehand; the program as a start

@@ -2,7 +2,7 @@
 // The units window reading simulated units as "Read all" does (a discovery,
 // its wait, then every unit read at once), beside the fleet reader doing the
 // same without a window; and the UI thread's longest wait meanwhile, as a
-// 1 ms timer on it sees it (as GapBench.h measures the log's).
+// 1 ms timer on it sees it (GapWatch.h, which measures the log's too).
 
 #include <cstddef>
 #include <vector>
