@@ -2,18 +2,23 @@
 
 #include "BenchWindows.h"
 #include "ChildProcesses.h"
+#include "PlanFixtures.h"
 
 #include "core/fleet/FleetReader.h"
 #include "core/session/UnitSession.h"
 #include "core/units/UnitsTableModel.h"
+#include "ui/units/ApplyPreviewDialog.h"
 #include "ui/units/UnitsWindow.h"
 
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -25,6 +30,8 @@ constexpr std::chrono::milliseconds TIMER_INTERVAL{1};
 // A reading ends itself after two rounds of queries and their waits; a
 // stuck one ends the benchmark.
 constexpr std::chrono::seconds READING_TIMEOUT{60};
+// A preview that takes longer is no figure worth waiting for.
+constexpr std::chrono::seconds PREVIEW_TIMEOUT{600};
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -39,7 +46,7 @@ struct Round {
 
 // Runs the event loop until `done` holds, looked at by a 1 ms timer on the
 // UI thread that also notes the longest interval between its firings.
-template<typename Condition> double runUntil(Condition done)
+template<typename Condition> double runUntil(Condition done, std::chrono::seconds limit = READING_TIMEOUT)
 {
     QEventLoop loop;
     QTimer timer;
@@ -53,14 +60,14 @@ template<typename Condition> double runUntil(Condition done)
         const auto now = Clock::now();
         maxGapMs = std::max(maxGapMs, std::chrono::duration<double, std::milli>(now - lastFiring).count());
         lastFiring = now;
-        timedOut = now - start > READING_TIMEOUT;
+        timedOut = now - start > limit;
         if (done() || timedOut)
             loop.quit();
     });
     timer.start();
     loop.exec();
     if (timedOut)
-        throw std::runtime_error("a reading of the units did not finish in time");
+        throw std::runtime_error("the units window did not finish in time");
     return maxGapMs;
 }
 
@@ -115,7 +122,79 @@ Round readerRound(std::size_t units)
     return round;
 }
 
+// Notes the first paint of a widget that `watched` picks.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(std::function<bool(const QWidget &)> watched)
+        : m_watched(std::move(watched))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    std::optional<Clock::time_point> time;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !time) {
+            const auto *widget = qobject_cast<QWidget *>(receiver);
+            if (widget && m_watched(*widget))
+                time = Clock::now();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QWidget &)> m_watched;
+};
+
+Round previewRound(const std::vector<core::FleetUnit> &units, const std::vector<core::PlanRow> &edits)
+{
+    BenchWindows windows;
+    ui::UnitsWindow &window = windows.mainWindow.unitsWindow();
+    {
+        // The table's first paint of the units is no part of the figure.
+        const FirstPaint table([&window](const QWidget &widget) { return widget.parentWidget() == window.table; });
+        window.show();
+        window.model->readingStarted(units);
+        window.model->readingFinished();
+        window.model->takePlan(edits);
+        runUntil([&table] { return table.time.has_value(); }, PREVIEW_TIMEOUT);
+    }
+
+    const FirstPaint paints(
+        [](const QWidget &widget) { return qobject_cast<const ui::ApplyPreviewDialog *>(widget.window()); });
+    Round round;
+    Clock::time_point click;
+    QTimer::singleShot(0, [&] {
+        click = Clock::now();
+        window.applyButton->click();
+    });
+    round.maxGapMs = runUntil([&] { return paints.time.has_value(); }, PREVIEW_TIMEOUT);
+    round.seconds = secondsBetween(click, *paints.time);
+    round.complete = window.previewDialog && window.previewDialog->isVisible();
+    if (window.previewDialog)
+        window.previewDialog->reject();
+    return round;
+}
+
 } // namespace
+
+UnitsPreviewFigures measureUnitsPreview(std::size_t units, int rounds)
+{
+    const std::vector<core::FleetUnit> read = planUnits(units);
+    const std::vector<core::PlanRow> edits = chainOfMoves(units);
+    UnitsPreviewFigures figures;
+    for (int round = 0; round < rounds; ++round) {
+        const Round shown = previewRound(read, edits);
+        if (!shown.complete)
+            throw std::runtime_error("the apply preview did not show");
+        figures.secondsEach.push_back(shown.seconds);
+        figures.maxGapMsEach.push_back(shown.maxGapMs);
+    }
+    return figures;
+}
 
 UnitsWindowFigures measureUnitsWindow(std::size_t units, int rounds)
 {
