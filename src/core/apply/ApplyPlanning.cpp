@@ -1,5 +1,6 @@
 #include "core/apply/ApplyPlanning.h"
 
+#include "core/plan/PlanRules.h"
 #include "core/session/SettingItemNames.h"
 #include "core/session/SettingValues.h"
 
@@ -74,6 +75,7 @@ private:
     const std::vector<PlanRow> &m_rows;
     const std::vector<FleetUnit> &m_inventory;
     ApplyPlan m_plan;
+    PlanRowsGiven m_given;
     std::map<MacAddress, std::vector<std::size_t>> m_unitsByMac;
     std::map<Place, std::vector<std::size_t>> m_unitsByPlace;
     std::vector<std::optional<std::size_t>> m_rowByUnit; // by inventory unit
@@ -105,13 +107,23 @@ void Planner::matchRow(std::size_t index)
     const PlanRow &row = m_rows[index];
     PlannedUnit planned;
     planned.planRow = index;
+    // The plan's own rules first: a row that breaks one is refused whatever
+    // the units hold, as a plan file that breaks one is refused before any
+    // unit is asked.
+    std::vector<std::string> broken = rowValueProblems(row);
+    for (std::string &shared : m_given.problems(row))
+        broken.push_back(std::move(shared));
     const auto found = m_unitsByMac.find(row.mac);
     if (found == m_unitsByMac.end()) {
-        planned.result = {RowOutcome::NotFound, {}};
-        if (m_firstConflict)
-            planned.result.detail = std::to_string(m_firstConflict->discoveryAnswers) + " units answer at "
-                                    + m_firstConflict->address.text()
-                                    + ": it may be one whose MAC could not be read there";
+        if (!broken.empty()) {
+            refuse(planned, std::move(broken.front()));
+        } else {
+            planned.result = {RowOutcome::NotFound, {}};
+            if (m_firstConflict)
+                planned.result.detail = std::to_string(m_firstConflict->discoveryAnswers) + " units answer at "
+                                        + m_firstConflict->address.text()
+                                        + ": it may be one whose MAC could not be read there";
+        }
         m_plan.rows.push_back(std::move(planned));
         return;
     }
@@ -120,13 +132,17 @@ void Planner::matchRow(std::size_t index)
     planned.before = unit.settings();
     planned.after = withRow(planned.before, row);
     planned.changes = differences(planned.before, planned.after);
-    m_rowByUnit[*planned.unit] = m_plan.rows.size();
+    // A MAC's later rows are refused: the first is the one that moves it.
+    if (!m_rowByUnit[*planned.unit])
+        m_rowByUnit[*planned.unit] = m_plan.rows.size();
     std::vector<SettingItem> unanswered;
     for (const SettingItem item : SETTABLE_ITEMS)
         if (!unit.answer(item))
             unanswered.push_back(item);
 
-    if (found->second.size() > 1) {
+    if (!broken.empty()) {
+        refuse(planned, std::move(broken.front()));
+    } else if (found->second.size() > 1) {
         std::string places;
         for (const std::size_t other : found->second)
             places += (places.empty() ? "" : ", ") + m_inventory[other].address.text();
@@ -139,11 +155,9 @@ void Planner::matchRow(std::size_t index)
         refuse(planned, keysText(unanswered) + " did not answer: nothing is sent to a unit read in part");
     } else if (planned.changes.empty()) {
         planned.result = {RowOutcome::Unchanged, {}};
-    } else if (const HostAddressFault fault = hostAddressFault(planned.after.ip, planned.after.netmask);
-               fault != HostAddressFault::None && !planned.after.dhcp) {
-        refuse(planned, "ip " + dottedText(planned.after.ip) + " is the "
-                            + (fault == HostAddressFault::NetworkAddress ? "network" : "broadcast")
-                            + " address of netmask " + dottedText(planned.after.netmask));
+    } else if (auto fault = hostAddressProblem(planned.after.ip, planned.after.netmask);
+               fault && !planned.after.dhcp) {
+        refuse(planned, std::move(*fault));
     }
     m_plan.rows.push_back(std::move(planned));
 }

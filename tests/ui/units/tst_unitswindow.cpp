@@ -4,7 +4,9 @@
 // export that reads back as no change, and edits previewed and applied.
 
 #include "AppFixture.h"
+#include "PlanRuleCases.h"
 #include "UnitSimProcess.h"
+#include "core/session/SettingItemNames.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/OpenPathPrompt.h"
 #include "ui/SavePathPrompt.h"
@@ -35,6 +37,8 @@
 
 using Model = core::UnitsTableModel;
 
+Q_DECLARE_METATYPE(PlanRuleCase)
+
 namespace {
 
 constexpr int UNITS = 5;
@@ -51,6 +55,15 @@ const QSet<QString> SETTING_CODES{"01", "02", "03", "0A", "0B", "0C", "0E"};
 QString simMac(int unit)
 {
     return QStringLiteral("02-00-7F-00-00-") + QString::number(unit + 1, 16).rightJustified(2, u'0').toUpper();
+}
+
+// The table's column of a setting, by the name a plan file gives it.
+int columnNamed(const QString &key)
+{
+    for (int column = 0; column < Model::COLUMN_COUNT; ++column)
+        if (const auto item = Model::itemOf(column); item && QLatin1String(core::itemKey(*item)) == key)
+            return column;
+    return -1;
 }
 
 struct UnitsFixture {
@@ -98,11 +111,13 @@ struct UnitsFixture {
 
     QString result(int unit) const { return cell(unit, Model::RESULT).data().toString(); }
 
-    // "Apply changes...": the preview it opens.
+    // "Apply changes...": the preview it opens once the edits are planned.
     ui::ApplyPreviewDialog *preview() const
     {
         window->applyButton->click();
-        return window->previewDialog.data();
+        const bool shown
+            = QTest::qWaitFor([this] { return window->previewDialog && window->previewDialog->isVisible(); });
+        return shown ? window->previewDialog.data() : nullptr;
     }
 
     // The simulator's log is taken in as it ends.
@@ -142,6 +157,8 @@ private Q_SLOTS:
     void appliesEditsAfterPreview();
     void cancelStopsBetweenUnits();
     void refusedRowIsNotSent();
+    void previewHoldsPlanRules_data();
+    void previewHoldsPlanRules();
     void showsUnitsChangedUnasked();
 };
 
@@ -412,6 +429,46 @@ void TestUnitsWindow::refusedRowIsNotSent()
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying() && !f.window->isReading(), READING_LIMIT_MS);
     QVERIFY(f.cell(1, Model::IP).data(Model::EditedRole).toBool());
     QCOMPARE(f.settingMessagesUntilStopped(), SETTING_MESSAGES);
+}
+
+void TestUnitsWindow::previewHoldsPlanRules_data()
+{
+    QTest::addColumn<PlanRuleCase>("rule");
+    for (const PlanRuleCase &rule : planRuleCases())
+        QTest::newRow(qPrintable(rule.name)) << rule;
+}
+
+// The edits meet the rules a plan file's rows meet: the row that breaks one
+// is refused in the preview, the others are still to be sent.
+void TestUnitsWindow::previewHoldsPlanRules()
+{
+    QFETCH(PlanRuleCase, rule);
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    for (const PlanRuleRow &row : rule.rows)
+        for (const auto &[column, value] : row.values)
+            QVERIFY2(f.edit(row.unit, columnNamed(column), value), qPrintable(column + " " + value));
+
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    QCOMPARE(preview->unitsTree->topLevelItemCount(), rule.rows.size());
+    for (int shown = 0; shown < preview->unitsTree->topLevelItemCount(); ++shown) {
+        const QTreeWidgetItem &item = *preview->unitsTree->topLevelItem(shown);
+        const auto row = std::find_if(rule.rows.begin(), rule.rows.end(), [&item](const PlanRuleRow &planned) {
+            return simMac(planned.unit) == item.text(ui::ApplyPreviewDialog::MAC);
+        });
+        QVERIFY2(row != rule.rows.end(), qPrintable(item.text(ui::ApplyPreviewDialog::MAC)));
+        if (row - rule.rows.begin() == rule.brokenRow) {
+            const QString earlier = rule.earlierRow < 0 ? QString() : simMac(rule.rows[rule.earlierRow].unit);
+            QCOMPARE(item.text(ui::ApplyPreviewDialog::NOTE),
+                     QStringLiteral("refused: ") + rule.problemWith(QStringLiteral("to ") + earlier));
+            QVERIFY(item.text(ui::ApplyPreviewDialog::ORDER).isEmpty());
+        } else {
+            QCOMPARE(item.text(ui::ApplyPreviewDialog::NOTE), QStringLiteral("to be sent"));
+        }
+    }
+    QCOMPARE(preview->applyButton->isEnabled(), rule.rows.size() > 1);
 }
 
 void TestUnitsWindow::showsUnitsChangedUnasked()
