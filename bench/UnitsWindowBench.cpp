@@ -42,6 +42,7 @@ struct Round {
     double seconds = 0;
     double maxGapMs = 0;
     bool complete = false;
+    double applyMaxGapMs = 0; // the preview's
 };
 
 // Runs the event loop until `done` holds, looked at by a 1 ms timer on the
@@ -174,8 +175,16 @@ Round previewRound(const std::vector<core::FleetUnit> &units, const std::vector<
     round.maxGapMs = runUntil([&] { return paints.time.has_value(); }, PREVIEW_TIMEOUT);
     round.seconds = secondsBetween(click, *paints.time);
     round.complete = window.previewDialog && window.previewDialog->isVisible();
-    if (window.previewDialog)
-        window.previewDialog->reject();
+    if (!round.complete)
+        return round;
+
+    // "Apply": the run starts with every row's state shown. It goes with the
+    // window, cancelled: its first units go nowhere (10.0.0.0/8 has no route
+    // in the private network), and the reading of every unit at its end is
+    // no part of the figure.
+    QTimer::singleShot(0, [&window] { window.previewDialog->applyButton->click(); });
+    round.applyMaxGapMs = runUntil([&window] { return window.isApplying(); }, PREVIEW_TIMEOUT);
+    window.cancelReading();
     return round;
 }
 
@@ -192,6 +201,7 @@ UnitsPreviewFigures measureUnitsPreview(std::size_t units, int rounds)
             throw std::runtime_error("the apply preview did not show");
         figures.secondsEach.push_back(shown.seconds);
         figures.maxGapMsEach.push_back(shown.maxGapMs);
+        figures.applyMaxGapMsEach.push_back(shown.applyMaxGapMs);
     }
     return figures;
 }

@@ -30,6 +30,8 @@ struct UnitsPreviewFigures {
     std::vector<double> secondsEach;
     // The longest interval between the timer's firings meanwhile.
     std::vector<double> maxGapMsEach;
+    // The same from the preview's "Apply" to the run begun.
+    std::vector<double> applyMaxGapMsEach;
 };
 
 // Every one of `units` units given a new address, in a chain (PlanFixtures.h).

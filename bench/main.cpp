@@ -280,6 +280,8 @@ void measureUnitsPreview()
     printFigures("units_preview_65536_s_each", figures.secondsEach, 3);
     printFigure("units_preview_max_gap_ms", bench::median(figures.maxGapMsEach), 1);
     printFigures("units_preview_max_gap_ms_each", figures.maxGapMsEach, 1);
+    printFigure("units_preview_apply_max_gap_ms", bench::median(figures.applyMaxGapMsEach), 1);
+    printFigures("units_preview_apply_max_gap_ms_each", figures.applyMaxGapMsEach, 1);
 }
 
 void measureStartups()
