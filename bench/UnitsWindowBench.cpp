@@ -3,17 +3,22 @@
 #include "BenchWindows.h"
 #include "ChildProcesses.h"
 #include "GapWatch.h"
+#include "PlanFixtures.h"
 
 #include "core/fleet/FleetReader.h"
 #include "core/session/UnitSession.h"
 #include "core/units/UnitsTableModel.h"
+#include "ui/units/ApplyPreviewDialog.h"
 #include "ui/units/UnitsWindow.h"
 
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -24,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 // A reading ends itself after two rounds of queries and their waits; a
 // stuck one ends the benchmark.
 constexpr std::chrono::seconds READING_TIMEOUT{60};
+// A preview that takes longer is no figure worth waiting for.
+constexpr std::chrono::seconds PREVIEW_TIMEOUT{600};
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -34,14 +41,15 @@ struct Round {
     double seconds = 0;
     double maxGapMs = 0;
     bool complete = false;
+    double applyMaxGapMs = 0; // the preview's
 };
 
 // Runs the event loop until `done` holds; the UI thread's longest wait meanwhile.
-template<typename Condition> double runUntil(Condition done)
+template<typename Condition> double runUntil(Condition done, std::chrono::milliseconds limit = READING_TIMEOUT)
 {
-    const GapWatch watch = runWatchingGaps(done, READING_TIMEOUT);
+    const GapWatch watch = runWatchingGaps(done, limit);
     if (watch.timedOut)
-        throw std::runtime_error("a reading of the units did not finish in time");
+        throw std::runtime_error("the units window did not finish in time");
     return watch.maxGapMs;
 }
 
@@ -96,7 +104,88 @@ Round readerRound(std::size_t units)
     return round;
 }
 
+// Notes the first paint of a widget that `watched` picks.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(std::function<bool(const QWidget &)> watched)
+        : m_watched(std::move(watched))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    std::optional<Clock::time_point> time;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !time) {
+            const auto *widget = qobject_cast<QWidget *>(receiver);
+            if (widget && m_watched(*widget))
+                time = Clock::now();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QWidget &)> m_watched;
+};
+
+Round previewRound(const std::vector<core::FleetUnit> &units, const std::vector<core::PlanRow> &edits)
+{
+    BenchWindows windows;
+    ui::UnitsWindow &window = windows.mainWindow.unitsWindow();
+    {
+        // The table's first paint of the units is no part of the figure.
+        const FirstPaint table([&window](const QWidget &widget) { return widget.parentWidget() == window.table; });
+        window.show();
+        window.model->readingStarted(units);
+        window.model->readingFinished();
+        window.model->takePlan(edits);
+        runUntil([&table] { return table.time.has_value(); }, PREVIEW_TIMEOUT);
+    }
+
+    const FirstPaint paints(
+        [](const QWidget &widget) { return qobject_cast<const ui::ApplyPreviewDialog *>(widget.window()); });
+    Round round;
+    Clock::time_point click;
+    QTimer::singleShot(0, [&] {
+        click = Clock::now();
+        window.applyButton->click();
+    });
+    round.maxGapMs = runUntil([&] { return paints.time.has_value(); }, PREVIEW_TIMEOUT);
+    round.seconds = secondsBetween(click, *paints.time);
+    round.complete = window.previewDialog && window.previewDialog->isVisible();
+    if (!round.complete)
+        return round;
+
+    // "Apply": the run starts with every row's state shown. It goes with the
+    // window, cancelled: its first units go nowhere (10.0.0.0/8 has no route
+    // in the private network), and the reading of every unit at its end is
+    // no part of the figure.
+    QTimer::singleShot(0, [&window] { window.previewDialog->applyButton->click(); });
+    round.applyMaxGapMs = runUntil([&window] { return window.isApplying(); }, PREVIEW_TIMEOUT);
+    window.cancelReading();
+    return round;
+}
+
 } // namespace
+
+UnitsPreviewFigures measureUnitsPreview(std::size_t units, int rounds)
+{
+    const std::vector<core::FleetUnit> read = planUnits(units);
+    const std::vector<core::PlanRow> edits = chainOfMoves(units);
+    UnitsPreviewFigures figures;
+    for (int round = 0; round < rounds; ++round) {
+        const Round shown = previewRound(read, edits);
+        if (!shown.complete)
+            throw std::runtime_error("the apply preview did not show");
+        figures.secondsEach.push_back(shown.seconds);
+        figures.maxGapMsEach.push_back(shown.maxGapMs);
+        figures.applyMaxGapMsEach.push_back(shown.applyMaxGapMs);
+    }
+    return figures;
+}
 
 UnitsWindowFigures measureUnitsWindow(std::size_t units, int rounds)
 {

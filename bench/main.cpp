@@ -4,7 +4,8 @@
 // and what they lose; the UI thread's longest wait while rows arrive;
 // pellar-ctl's discover, inventory (of a thousand units, and growing to ten
 // thousand) and watch; the units window reading many units beside the reader
-// alone; and the start-up time beside an empty window's.
+// alone; planning a large plan and the units window's preview of one; and the
+// start-up time beside an empty window's.
 // Parts named on the command line run alone, in their usual order.
 // pellar-ctl's discovery is a broadcast, so the benchmark runs only in the
 // private network (bench/run puts it there).
@@ -21,6 +22,7 @@
 #include "GatedSource.h"
 #include "LogBench.h"
 #include "Median.h"
+#include "PlanBench.h"
 #include "ReceiveGate.h"
 #include "StartupBench.h"
 #include "UnitsWindowBench.h"
@@ -68,6 +70,12 @@ constexpr int APPLY_ROUNDS = 3;
 // Each round reads with the window and without: about five seconds.
 constexpr std::size_t UNITS_WINDOW_UNITS = 1000;
 constexpr int UNITS_WINDOW_ROUNDS = 3;
+// As many units as the unit list keeps: a plan for each.
+constexpr std::size_t PLANNED_MOVES = 65'536;
+constexpr std::size_t PLANNED_REFUSALS = 32'768;
+constexpr int PLAN_ROUNDS = 5;
+constexpr std::size_t PREVIEWED_UNITS = 65'536;
+constexpr int PREVIEW_ROUNDS = 3;
 
 using bench::BufferChoice;
 using bench::BurstSeries;
@@ -294,6 +302,26 @@ void measureUnitsWindow()
     printFigure("units_window_incomplete_rounds", figures.incompleteRounds);
 }
 
+void measurePlanning()
+{
+    const bench::PlanFigures figures = bench::measurePlanning(PLANNED_MOVES, PLANNED_REFUSALS, PLAN_ROUNDS);
+    printFigure("plan_65536_moves_s", bench::median(figures.movesSecondsEach), 3);
+    printFigures("plan_65536_moves_s_each", figures.movesSecondsEach, 3);
+    printFigure("plan_32768_refusals_s", bench::median(figures.refusalsSecondsEach), 3);
+    printFigures("plan_32768_refusals_s_each", figures.refusalsSecondsEach, 3);
+}
+
+void measureUnitsPreview()
+{
+    const bench::UnitsPreviewFigures figures = bench::measureUnitsPreview(PREVIEWED_UNITS, PREVIEW_ROUNDS);
+    printFigure("units_preview_65536_s", bench::median(figures.secondsEach), 3);
+    printFigures("units_preview_65536_s_each", figures.secondsEach, 3);
+    printFigure("units_preview_max_gap_ms", bench::median(figures.maxGapMsEach), 1);
+    printFigures("units_preview_max_gap_ms_each", figures.maxGapMsEach, 1);
+    printFigure("units_preview_apply_max_gap_ms", bench::median(figures.applyMaxGapMsEach), 1);
+    printFigures("units_preview_apply_max_gap_ms_each", figures.applyMaxGapMsEach, 1);
+}
+
 void measureStartups()
 {
     const bench::StartupFigures figures = bench::measureStartups(STARTS);
@@ -327,6 +355,8 @@ const FigureGroup FIGURE_GROUPS[]{
     {"inventory_scale", [] { return measureCtlInventoryScale(), true; }},
     {"apply", [] { return measureCtlApply(), true; }},
     {"units_window", [] { return measureUnitsWindow(), true; }},
+    {"plan", [] { return measurePlanning(), true; }},
+    {"units_preview", [] { return measureUnitsPreview(), true; }},
     {"startup", [] { return measureStartups(), true; }},
 };
 
@@ -342,8 +372,8 @@ bool isFigureGroup(const char *name)
 } // namespace
 
 // pellar-bench [GROUP...]: the named groups of figures (log, drains, bursts,
-// gaps, discover, inventory, inventory_scale, apply, units_window, startup),
-// or all of them.
+// gaps, discover, inventory, inventory_scale, apply, units_window, plan,
+// units_preview, startup), or all of them.
 int main(int argc, char *argv[])
 {
     if (!core::onlyLoopbackInterface()) {

@@ -5,6 +5,7 @@
 // spreadsheet, and an inventory applied as a plan sending the names it read.
 
 #include "CtlRun.h"
+#include "PlanRuleCases.h"
 #include "UnitSimProcess.h"
 
 #include "core/plan/CsvRecords.h"
@@ -60,6 +61,25 @@ bool isSetting(const Received &datagram)
 qsizetype settingCount(const QList<Received> &traffic)
 {
     return std::count_if(traffic.begin(), traffic.end(), isSetting);
+}
+
+// A plan rule's case as a plan file: a header of the columns its rows give,
+// a row each.
+QByteArray planFileOf(const PlanRuleCase &rule)
+{
+    QStringList columns;
+    for (const PlanRuleRow &row : rule.rows)
+        for (const auto &[column, value] : row.values)
+            if (!columns.contains(column))
+                columns << column;
+    QByteArray file = "mac," + columns.join(u',').toLatin1() + "\n";
+    for (const PlanRuleRow &row : rule.rows) {
+        QStringList cells(columns.size());
+        for (const auto &[column, value] : row.values)
+            cells[columns.indexOf(column)] = value;
+        file += macOf(row.unit).toLatin1() + "," + cells.join(u',').toLatin1() + "\n";
+    }
+    return file;
 }
 
 class PlanFile
@@ -225,11 +245,6 @@ void TestCtlApply::refusesPlanBeforeSending_data()
     QTest::newRow("a MAC twice") << "mac,hostname\n" + mac1 + ",a\n" + mac1 + ",b\n"
                                  << "plan.csv:3: the MAC " + mac1 + " has a row already, on line 2";
     QTest::newRow("a value set refuses") << "mac,dhcp\n" + mac1 + ",maybe\n" << QByteArray("plan.csv:2: ");
-    QTest::newRow("a netmask with a gap")
-        << "mac,netmask\n" + mac1 + ",255.0.255.0\n"
-        << QByteArray("plan.csv:2: netmask 255.0.255.0 is not ones followed by zeros");
-    QTest::newRow("one ip for two units") << "mac,ip\n" + mac1 + ",127.0.0.9\n" + macOf(2).toLatin1() + ",127.0.0.9\n"
-                                          << QByteArray("plan.csv:3: ip 127.0.0.9 is given already, on line 2");
     QTest::newRow("a mistyped column") << "mac,hostnmae\n" + mac1 + ",a\n" << QByteArray("plan.csv:1: ");
     // Invisible on a terminal, they would make the MAC refused look valid.
     QTest::newRow("a MAC with a byte-order mark")
@@ -238,6 +253,15 @@ void TestCtlApply::refusesPlanBeforeSending_data()
     QTest::newRow("a MAC with a no-break space")
         << QByteArray("mac,hostname\n02-00\xC2\xA0" "7F-00-00-02,a\n")
         << QByteArray("plan.csv:2: the MAC \"02-00\\u00a07F-00-00-02\" is not six hexadecimal pairs joined by - or :");
+    // The rules the units window's preview holds too; a file's first line
+    // is its header.
+    for (const PlanRuleCase &rule : planRuleCases())
+        QTest::newRow(qPrintable(rule.name))
+            << planFileOf(rule)
+            << QStringLiteral("plan.csv:%1: %2")
+                   .arg(rule.brokenRow + 2)
+                   .arg(rule.problemWith(QStringLiteral("on line %1").arg(rule.earlierRow + 2)))
+                   .toUtf8();
 }
 
 void TestCtlApply::refusesPlanBeforeSending()

@@ -34,10 +34,13 @@ struct ApplyPlan {
     std::vector<std::size_t> order;
 };
 
-// Rows the inventory does not know are not found; units whose address
-// several answer at, or that were read in part, are refused, as are new
-// addresses another unit holds and does not give up first (two units that
-// would swap included), and addresses that name the subnet they are in.
+// A row that breaks a rule of the plan itself (PlanRules.h) is refused
+// first: a plan file's rows met those rules as the file was read, the units
+// window's edits meet them here. Rows the inventory does not know are not
+// found; units whose address several answer at, or that were read in part,
+// are refused, as are new addresses another unit holds and does not give
+// up first (two units that would swap included), and addresses that name
+// the subnet they are in.
 ApplyPlan planApplication(const std::vector<PlanRow> &rows, const std::vector<FleetUnit> &inventory);
 
 // The unit's settings with what the row gives over them.

@@ -7,6 +7,7 @@
 #include "core/plan/PlanColumns.h"
 #include "core/plan/PlanFileText.h"
 #include "core/plan/PlanReading.h"
+#include "core/plan/PlanRules.h"
 
 #include "core/session/SettingValues.h"
 #include "core/session/UnitSettings.h"
@@ -39,11 +40,6 @@ std::string quoted(const QString &text)
     return '"' + text.first(std::max<qsizetype>(characters.position(), 0)).toStdString() + "\u2026\"";
 }
 
-std::string atLine(int line)
-{
-    return "line " + std::to_string(line);
-}
-
 struct Header {
     std::vector<std::optional<PlanColumn>> columns; // by cell; passed over when not known
     qsizetype macCell = -1;
@@ -70,11 +66,9 @@ private:
     std::optional<Octets> addressCell(int line, std::string_view column, const QString &cell);
     std::optional<Text8> hostNameCell(int line, const QString &cell);
     void checkIpAgainstNetmask(const PlanRow &row);
-    void checkAcrossRows(const PlanRow &row, bool macFound);
 
     PlanReading &m_reading;
-    std::map<MacAddress, int> m_macLines;
-    std::map<Octets, int> m_ipLines;
+    PlanRowsGiven m_given;
     std::size_t m_problemCount = 0; // listed or not
     std::size_t m_unlistedProblems = 0;
     int m_firstUnlistedLine = 0;
@@ -196,29 +190,9 @@ std::optional<Text8> PlanReader::hostNameCell(int line, const QString &cell)
 // the plan is applied, against the other as the unit holds it.
 void PlanReader::checkIpAgainstNetmask(const PlanRow &row)
 {
-    if (!row.ip || !row.netmask)
-        return;
-    switch (hostAddressFault(*row.ip, *row.netmask)) {
-    case HostAddressFault::None: break;
-    case HostAddressFault::NetworkAddress:
-        problem(row.line,
-                "ip " + dottedText(*row.ip) + " is the network address of netmask " + dottedText(*row.netmask));
-        break;
-    case HostAddressFault::BroadcastAddress:
-        problem(row.line,
-                "ip " + dottedText(*row.ip) + " is the broadcast address of netmask " + dottedText(*row.netmask));
-        break;
-    }
-}
-
-void PlanReader::checkAcrossRows(const PlanRow &row, bool macFound)
-{
-    if (macFound)
-        if (const auto [first, added] = m_macLines.emplace(row.mac, row.line); !added)
-            problem(row.line, "the MAC " + formatMac(row.mac) + " has a row already, on " + atLine(first->second));
-    if (row.ip)
-        if (const auto [first, added] = m_ipLines.emplace(*row.ip, row.line); !added)
-            problem(row.line, "ip " + dottedText(*row.ip) + " is given already, on " + atLine(first->second));
+    if (row.ip && row.netmask)
+        if (auto fault = hostAddressProblem(*row.ip, *row.netmask))
+            problem(row.line, std::move(*fault));
 }
 
 void PlanReader::readRow(const Header &header, const CsvRecord &record)
@@ -257,15 +231,17 @@ void PlanReader::readRow(const Header &header, const CsvRecord &record)
         case PlanColumn::Ip: row.ip = addressCell(record.line, "ip", cell); break;
         case PlanColumn::Netmask:
             row.netmask = addressCell(record.line, "netmask", cell);
-            if (row.netmask && !isContiguousNetmask(*row.netmask))
-                problem(record.line, "netmask " + dottedText(*row.netmask) + " is not ones followed by zeros");
+            if (row.netmask)
+                if (auto gap = netmaskProblem(*row.netmask))
+                    problem(record.line, std::move(*gap));
             break;
         case PlanColumn::Gateway: row.gateway = addressCell(record.line, "gateway", cell); break;
         case PlanColumn::NtpServer: row.ntpServer = addressCell(record.line, "ntp_server", cell); break;
         }
     }
     checkIpAgainstNetmask(row);
-    checkAcrossRows(row, macFound);
+    for (std::string &shared : m_given.problems(row, macFound))
+        problem(record.line, std::move(shared));
     if (m_problemCount == problemsBefore) {
         row.cells = record.cells;
         m_reading.rows.push_back(std::move(row));

@@ -315,10 +315,16 @@ void UnitsTableModel::readingFinished()
 
 std::vector<FleetUnit> UnitsTableModel::readUnits() const
 {
+    return inventoryOrder(unitsAsRead());
+}
+
+std::vector<FleetUnit> UnitsTableModel::unitsAsRead() const
+{
     std::vector<FleetUnit> units;
+    units.reserve(m_readRows);
     for (std::size_t i = 0; i < m_readRows; ++i)
         units.push_back(m_rows[i].unit);
-    return inventoryOrder(std::move(units));
+    return units;
 }
 
 bool UnitsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -412,6 +418,14 @@ void UnitsTableModel::showResult(const MacAddress &mac, const RowResult &result)
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].unit.mac() == mac)
             Q_EMIT dataChanged(index(int(i), RESULT), index(int(i), RESULT));
+}
+
+void UnitsTableModel::showResults(const std::vector<std::pair<MacAddress, RowResult>> &results)
+{
+    for (const auto &[mac, result] : results)
+        m_results.insert_or_assign(mac, result);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, RESULT), index(int(m_rows.size()) - 1, RESULT));
 }
 
 void UnitsTableModel::clearResults()

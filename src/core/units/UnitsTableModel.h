@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -83,6 +84,9 @@ public:
     // The units the last reading found, in the inventory's order: what an
     // export writes.
     std::vector<FleetUnit> readUnits() const;
+    // The same in the order they were read, for whoever puts them in order
+    // elsewhere (a copy alone is quick, the order not).
+    std::vector<FleetUnit> unitsAsRead() const;
     std::size_t readCount() const { return m_readRows; }
 
     bool hasEdits() const { return !m_edits.empty(); }
@@ -97,6 +101,8 @@ public:
 
     // What became of the unit's settings when they were last applied.
     void showResult(const MacAddress &mac, const RowResult &result);
+    // The same for many units at once, with one change of rows.
+    void showResults(const std::vector<std::pair<MacAddress, RowResult>> &results);
     void clearResults();
 
 Q_SIGNALS:

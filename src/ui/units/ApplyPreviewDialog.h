@@ -4,7 +4,7 @@
 // what changes on each, and the units left out with the reason. "Apply"
 // accepts; nothing is sent from here.
 
-#include "core/apply/ApplyPlanning.h"
+#include "core/units/ApplyPreviewModel.h"
 
 #include <QDialog>
 
@@ -12,7 +12,7 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace ui {
 
@@ -21,14 +21,11 @@ class ApplyPreviewDialog final : public QDialog
     Q_OBJECT
 
 public:
-    enum Column { ORDER, MAC, ADDRESS, CHANGES, NOTE, COLUMN_COUNT };
-
-    // rows: the plan's rows, inventory: the units it was planned on.
-    ApplyPreviewDialog(const core::ApplyPlan &plan, const std::vector<core::PlanRow> &rows,
-                       const std::vector<core::FleetUnit> &inventory, QWidget *parent = nullptr);
+    explicit ApplyPreviewDialog(std::vector<core::PreviewRow> rows, QWidget *parent = nullptr);
 
     QLabel *summaryLabel = nullptr;
-    QTreeWidget *unitsTree = nullptr;
+    core::ApplyPreviewModel *model = nullptr;
+    QTreeView *unitsTree = nullptr;
     QPushButton *applyButton = nullptr;
     QPushButton *cancelButton = nullptr;
 };

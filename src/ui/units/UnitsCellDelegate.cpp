@@ -2,18 +2,15 @@
 
 #include "core/session/UnitSettings.h"
 #include "core/units/UnitsTableModel.h"
-#include "ui/PlainToolTip.h"
 #include "ui/widgets/HostNameValidator.h"
 #include "ui/widgets/IpAddressEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
-#include <QToolTip>
 
 namespace ui {
 namespace {
@@ -37,7 +34,7 @@ bool isFlag(SettingItem item)
 } // namespace
 
 UnitsCellDelegate::UnitsCellDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : PlainToolTipDelegate(parent)
 {
     m_statusIcons[std::size_t(core::StatusKind::Conflict)] = themedIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
     m_statusIcons[std::size_t(core::StatusKind::Incomplete)]
@@ -63,17 +60,6 @@ void UnitsCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
             option->features |= QStyleOptionViewItem::HasDecoration;
         }
     }
-}
-
-bool UnitsCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index)
-{
-    if (!event || !view || event->type() != QEvent::ToolTip)
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
-    QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport(), option.rect);
-    event->setAccepted(!tip.isEmpty());
-    return event->isAccepted();
 }
 
 QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

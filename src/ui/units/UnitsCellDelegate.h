@@ -13,15 +13,15 @@
 // Escape takes it back, and the focus leaving the editor takes it.
 
 #include "core/units/UnitNotes.h"
+#include "ui/PlainToolTipDelegate.h"
 
 #include <QIcon>
-#include <QStyledItemDelegate>
 
 #include <array>
 
 namespace ui {
 
-class UnitsCellDelegate final : public QStyledItemDelegate
+class UnitsCellDelegate final : public PlainToolTipDelegate
 {
     Q_OBJECT
 
@@ -31,9 +31,6 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
 
     // The icon the status column shows for a kind.
     QIcon statusIcon(core::StatusKind kind) const { return m_statusIcons[std::size_t(kind)]; }

@@ -6,6 +6,7 @@
 #include "core/fleet/InventoryCsv.h"
 #include "core/plan/PlanFile.h"
 #include "core/session/UnitSession.h"
+#include "core/units/PreviewPlanner.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/ErrorBox.h"
 #include "ui/EscapedText.h"
@@ -80,6 +81,7 @@ UnitsWindow::UnitsWindow(core::UnitSession &session, std::function<void()> disco
     , m_session(session)
     , m_discover(std::move(discover))
     , m_reader(session)
+    , m_planner(std::make_unique<core::PreviewPlanner>())
 {
     m_reader.setAnswersLogged(true);
     m_discoveryWait.setSingleShot(true);
@@ -96,6 +98,7 @@ UnitsWindow::UnitsWindow(core::UnitSession &session, std::function<void()> disco
     connect(
         &m_reader, &core::FleetReader::finished, this, [this] { runHandler([this] { endReading(); }); },
         Qt::QueuedConnection);
+    connect(m_planner.get(), &core::PreviewPlanner::planned, this, [this] { runHandler([this] { showPreview(); }); });
 }
 
 UnitsWindow::~UnitsWindow() = default;
@@ -205,7 +208,7 @@ void UnitsWindow::createControls()
 
 void UnitsWindow::readAll()
 {
-    if (!m_reading && !m_applying)
+    if (!m_reading && !m_applying && !isPlanning())
         startReading();
 }
 
@@ -292,35 +295,56 @@ void UnitsWindow::fitColumnsFrom(int column)
 
 void UnitsWindow::revertEdits()
 {
-    model->revertEdits();
+    if (!isPlanning())
+        model->revertEdits();
 }
 
 void UnitsWindow::enableControls()
 {
     const bool busy = m_reading || m_applying;
-    readAllButton->setEnabled(!busy);
+    // While the edits are planned they stay as they are.
+    const bool edits = !m_applying && !isPlanning();
+    readAllButton->setEnabled(!busy && !isPlanning());
     cancelButton->setEnabled(busy);
-    revertButton->setEnabled(model->hasEdits() && !m_applying);
-    importButton->setEnabled(!m_applying);
+    revertButton->setEnabled(model->hasEdits() && edits);
+    importButton->setEnabled(edits);
     exportButton->setEnabled(model->readCount() > 0);
+    // Left as it is while its edits are planned: a button with the focus
+    // that turns disabled hands the focus on, and the keyboard's user would
+    // find it elsewhere when the preview closes.
     applyButton->setEnabled(model->hasEdits() && !busy && !m_session.conversationHeld());
-    table->setEditTriggers(m_applying ? QAbstractItemView::NoEditTriggers : EDIT_TRIGGERS);
+    table->setEditTriggers(edits ? EDIT_TRIGGERS : QAbstractItemView::NoEditTriggers);
+}
+
+bool UnitsWindow::isPlanning() const
+{
+    return m_planner->isPlanning();
 }
 
 void UnitsWindow::previewApplication()
 {
-    if (!applyButton->isEnabled() || previewDialog)
+    if (!applyButton->isEnabled() || previewDialog || isPlanning())
         return;
-    const std::vector<core::PlanRow> rows = model->editedSettings();
+    // Copies are quick; putting the units in order and planning are not.
+    m_planner->start(model->editedSettings(), model->unitsAsRead());
+    enableControls();
+}
+
+void UnitsWindow::showPreview()
+{
+    core::PreviewPlanner::Planned planned = m_planner->take();
+    enableControls();
+    // Closed while its edits were planned, the window shows no preview.
+    if (!isVisible())
+        return;
     m_planMacs.clear();
-    for (const core::PlanRow &row : rows)
+    for (const core::PlanRow &row : planned.rows)
         m_planMacs.push_back(row.mac);
-    std::vector<core::FleetUnit> inventory = model->readUnits();
-    m_applier = std::make_unique<core::PlanApplier>(m_session, core::planApplication(rows, inventory),
-                                                    std::move(inventory));
+    m_applier
+        = std::make_unique<core::PlanApplier>(m_session, std::move(planned.plan), std::move(planned.inventory));
     connect(m_applier.get(), &core::PlanApplier::rowFinished, this, &UnitsWindow::showRowResult);
     connect(m_applier.get(), &core::PlanApplier::finished, this, [this] { runHandler([this] { endApplying(); }); });
-    previewDialog = new ApplyPreviewDialog(m_applier->plan(), rows, m_applier->inventory(), this);
+    previewDialog = new ApplyPreviewDialog(std::move(planned.preview), this);
     previewDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(previewDialog, &QDialog::accepted, this, [this] { runHandler([this] { startApplying(); }); });
     previewDialog->open();
@@ -337,8 +361,13 @@ void UnitsWindow::startApplying()
     m_applying = true;
     model->clearResults();
     const core::ApplyPlan &plan = m_applier->plan();
-    for (std::size_t row = 0; row < plan.rows.size(); ++row)
-        showRowResult(row);
+    // Every row's state at once: a row at a time, each looked for in the
+    // table, held the window up for a minute with tens of thousands.
+    std::vector<std::pair<core::MacAddress, core::RowResult>> results;
+    results.reserve(plan.rows.size());
+    for (const core::PlannedUnit &planned : plan.rows)
+        results.emplace_back(m_planMacs[planned.planRow], planned.result);
+    model->showResults(results);
     progressBar->setRange(0, std::max(int(plan.order.size()), 1));
     progressBar->setValue(0);
     progressBar->setFormat(QStringLiteral("%v of %m applied"));
@@ -419,7 +448,7 @@ void UnitsWindow::exportCsv()
 
 void UnitsWindow::importPlan()
 {
-    if (m_applying)
+    if (m_applying || isPlanning())
         return;
     const QString path = askOpenPath(this, QStringLiteral("Import plan"), CSV_FILTER);
     if (path.isEmpty())

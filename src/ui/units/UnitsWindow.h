@@ -30,6 +30,7 @@ class QTableView;
 
 namespace core {
 class PlanApplier;
+class PreviewPlanner;
 class UnitSession;
 class UnitsTableModel;
 } // namespace core
@@ -62,9 +63,11 @@ public:
     // stops before the next unit.
     void cancelReading();
     bool isReading() const { return m_reading; }
-    // "Apply changes...": the edits planned against the last reading and
-    // shown in previewDialog; its "Apply" starts sending them.
+    // "Apply changes...": the edits planned against the last reading, away
+    // from the UI thread, then shown in previewDialog; its "Apply" starts
+    // sending them.
     void previewApplication();
+    bool isPlanning() const;
     bool isApplying() const { return m_applying; }
     // "Revert": every edit not applied is taken back.
     void revertEdits();
@@ -101,6 +104,7 @@ private:
     void readDiscoveredUnits();
     void showProgress();
     void enableControls();
+    void showPreview();
     void startApplying();
     void showRowResult(std::size_t row);
     void endApplying();
@@ -115,6 +119,7 @@ private:
     bool m_reading = false;
     bool m_unitsAsked = false; // past the discovery's wait
     bool m_columnsFitted = false;
+    std::unique_ptr<core::PreviewPlanner> m_planner;
     // The last run, kept past its end: its plan is what the results show.
     std::unique_ptr<core::PlanApplier> m_applier;
     std::vector<core::MacAddress> m_planMacs; // by the plan's row

@@ -53,6 +53,35 @@ core::PlanRow row(int k, const QStringList &values = {})
     return row;
 }
 
+// Unit i (from 0) of many: unit(1)'s settings at 10.0.(i / 250).(1 + i % 250),
+// a host address of its netmask, MAC 02-00-00-00-(i / 256)-(i % 256).
+core::Octets manyAddress(std::size_t i)
+{
+    return {10, 0, std::uint8_t(i / 250), std::uint8_t(1 + i % 250)};
+}
+
+core::MacAddress manyMac(std::size_t i)
+{
+    return {2, 0, 0, 0, std::uint8_t(i >> 8), std::uint8_t(i)};
+}
+
+core::FleetUnit manyUnit(std::size_t i)
+{
+    core::FleetUnit many = unit(1);
+    many.address = core::Ipv4Address(manyAddress(i));
+    many.answers[core::slotOf(core::SettingItem::Ip)] = core::ItemAnswer{core::SettingItem::Ip, manyAddress(i)};
+    many.answers[core::slotOf(core::SettingItem::Mac)] = core::ItemAnswer{core::SettingItem::Mac, manyMac(i)};
+    return many;
+}
+
+core::PlanRow moveRow(std::size_t unit, std::size_t toAddressOf)
+{
+    core::PlanRow row;
+    row.mac = manyMac(unit);
+    row.ip = manyAddress(toAddressOf);
+    return row;
+}
+
 using Rows = std::vector<core::PlanRow>;
 using Units = std::vector<core::FleetUnit>;
 
@@ -85,6 +114,12 @@ private Q_SLOTS:
     void ordersMoves_data();
     void ordersMoves();
     void showsChanges();
+    void readsBackWhereTheUnitAnswers_data();
+    void readsBackWhereTheUnitAnswers();
+    void ordersLongChain_data();
+    void ordersLongChain();
+    void refusesLongCascade_data();
+    void refusesLongCascade();
 };
 
 void TestApplyPlanning::decidesEachRow_data()
@@ -114,6 +149,11 @@ void TestApplyPlanning::decidesEachRow_data()
     QTest::newRow("an address held by a unit the plan leaves")
         << Units{unit(1), unit(2)} << Rows{row(1, {"ip=10.0.0.2"})}
         << QStringList{"refused: ip 10.0.0.2 is held by 02-00-00-00-00-02 (\"UNIT-2\"), which the plan does not"};
+    // The holder has a row, but one that leaves its address as it is.
+    QTest::newRow("an address held by a unit whose row changes only its host name")
+        << Units{unit(1), unit(2)} << Rows{row(1, {"ip=10.0.0.2"}), row(2, {"hostname=cam2"})}
+        << QStringList{"refused: ip 10.0.0.2 is held by 02-00-00-00-00-02 (\"UNIT-2\"), which the plan does not",
+                       "pending"};
     QTest::newRow("an address held by a refused unit")
         << Units{unit(1), partial} << Rows{row(1, {"ip=10.0.0.2"}), row(2, {"ip=10.0.0.9"})}
         << QStringList{"refused: ip 10.0.0.2 is held by", "refused: ntp_server did not answer"};
@@ -192,9 +232,111 @@ void TestApplyPlanning::showsChanges()
     const core::PlannedUnit &planned = plan.rows.front();
     QCOMPARE(QString::fromStdString(core::changesText(planned.before, planned.after, planned.changes)),
              QStringLiteral("hostname \"unit1\" -> \"cam\", ip 10.0.0.1 -> 10.0.0.7"));
-    QVERIFY(!core::readBackAddress(unit(1), planned.before, core::withRow(planned.before, row(1, {"dhcp=on"}))));
-    QCOMPARE(core::readBackAddress(unit(1), planned.before, planned.after),
-             core::Ipv4Address(core::Octets{10, 0, 0, 7}));
+}
+
+void TestApplyPlanning::readsBackWhereTheUnitAnswers_data()
+{
+    QTest::addColumn<bool>("dhcpBefore");
+    QTest::addColumn<bool>("dhcpAfter");
+    QTest::addColumn<bool>("ipChanged");
+    QTest::addColumn<QString>("readBack"); // empty: not read back
+
+    // The unit answers at 10.0.0.50, which its DHCP server gave it; its own
+    // ip setting is 10.0.0.1, the row's 10.0.0.7.
+    QTest::newRow("fixed, ip kept: where it answers") << false << false << false << "10.0.0.50";
+    QTest::newRow("fixed, ip changed: at the new ip") << false << false << true << "10.0.0.7";
+    QTest::newRow("DHCP turned on, ip kept: not known") << false << true << false << "";
+    QTest::newRow("DHCP turned on, ip changed: not known") << false << true << true << "";
+    QTest::newRow("DHCP kept on, ip kept: where it answers") << true << true << false << "10.0.0.50";
+    QTest::newRow("DHCP kept on, ip changed: where it answers") << true << true << true << "10.0.0.50";
+    QTest::newRow("DHCP turned off, ip kept: where it answers") << true << false << false << "10.0.0.50";
+    QTest::newRow("DHCP turned off, ip changed: at the new ip") << true << false << true << "10.0.0.7";
+}
+
+void TestApplyPlanning::readsBackWhereTheUnitAnswers()
+{
+    QFETCH(bool, dhcpBefore);
+    QFETCH(bool, dhcpAfter);
+    QFETCH(bool, ipChanged);
+    QFETCH(QString, readBack);
+    core::FleetUnit answering = unit(1);
+    answering.address = core::Ipv4Address(core::Octets{10, 0, 0, 50});
+    core::UnitSettings before = answering.settings();
+    before.dhcp = dhcpBefore;
+    core::UnitSettings after = before;
+    after.dhcp = dhcpAfter;
+    if (ipChanged)
+        after.ip = {10, 0, 0, 7};
+
+    const std::optional<core::Ipv4Address> at = core::readBackAddress(answering, before, after);
+
+    QCOMPARE(at ? QString::fromStdString(at->text()) : QString(), readBack);
+}
+
+void TestApplyPlanning::ordersLongChain_data()
+{
+    QTest::addColumn<bool>("waitsForLater"); // each row for the row after it, or before it
+
+    QTest::newRow("each unit takes the next one's address") << true;
+    QTest::newRow("each unit takes the previous one's address") << false;
+}
+
+// A chain of thousands of moves, the last (or first) to a free address: all
+// sent, each holder before the unit that takes its address.
+void TestApplyPlanning::ordersLongChain()
+{
+    QFETCH(bool, waitsForLater);
+    constexpr std::size_t MOVES = 3000;
+    Units units;
+    Rows rows;
+    for (std::size_t i = 0; i < MOVES; ++i) {
+        units.push_back(manyUnit(i));
+        const std::size_t target = waitsForLater ? i + 1 : (i == 0 ? MOVES : i - 1);
+        rows.push_back(moveRow(i, target));
+    }
+
+    const core::ApplyPlan plan = core::planApplication(rows, units);
+
+    QList<std::size_t> expected;
+    for (std::size_t i = 0; i < MOVES; ++i)
+        expected << (waitsForLater ? MOVES - 1 - i : i);
+    QCOMPARE(order(plan), expected);
+}
+
+void TestApplyPlanning::refusesLongCascade_data()
+{
+    QTest::addColumn<bool>("waitsForLater");
+
+    QTest::newRow("each unit takes the next one's address") << true;
+    QTest::newRow("each unit takes the previous one's address") << false;
+}
+
+// The chain's end is held by a unit that no row moves: every move is
+// refused, each for the unit whose address it was to take.
+void TestApplyPlanning::refusesLongCascade()
+{
+    QFETCH(bool, waitsForLater);
+    constexpr std::size_t MOVES = 3000;
+    // One unit more than the moves: the one at the chain's end, in no row
+    // (the last unit, or the first).
+    Units units;
+    for (std::size_t i = 0; i <= MOVES; ++i)
+        units.push_back(manyUnit(i));
+    Rows rows;
+    for (std::size_t i = 0; i < MOVES; ++i)
+        rows.push_back(waitsForLater ? moveRow(i, i + 1) : moveRow(i + 1, i));
+
+    const core::ApplyPlan plan = core::planApplication(rows, units);
+
+    QVERIFY(plan.order.empty());
+    for (std::size_t i = 0; i < MOVES; ++i) {
+        const std::size_t holder = waitsForLater ? i + 1 : i;
+        const QString expected
+            = QStringLiteral("refused: ip %1 is held by %2 (\"UNIT-1\"), which the plan does not move away")
+                  .arg(QString::fromStdString(core::dottedText(manyAddress(holder))),
+                       QString::fromStdString(core::formatMac(manyMac(holder))));
+        QCOMPARE(QString::fromStdString(plan.rows[i].result.text()), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestApplyPlanning)

@@ -2,6 +2,7 @@
 // numeric sorting and the filter through a sort proxy, the marks against the
 // previous reading, and edits under the settings dialog's rules.
 
+#include "core/session/SettingItemNames.h"
 #include "core/units/UnitsTableModel.h"
 
 #include <QAbstractItemModelTester>
@@ -255,7 +256,12 @@ void TestUnitsTableModel::editsKeepDialogRules_data()
     QTest::newRow("host name, thirteen") << int(Model::HOST_NAME) << QVariant("abcdefghijklm") << "";
     QTest::newRow("host name, beyond Latin-1") << int(Model::HOST_NAME) << QVariant("cam\u20ac") << "";
     QTest::newRow("host name, line break") << int(Model::HOST_NAME) << QVariant("a\nb") << "";
-    QTest::newRow("address") << int(Model::GATEWAY) << QVariant("10.0.0.254") << "10.0.0.254";
+    // Each address column alone: an edit of any one settable column is an
+    // edit, whichever it is.
+    QTest::newRow("gateway") << int(Model::GATEWAY) << QVariant("10.0.0.254") << "10.0.0.254";
+    QTest::newRow("ip") << int(Model::IP) << QVariant("10.0.0.50") << "10.0.0.50";
+    QTest::newRow("netmask") << int(Model::NETMASK) << QVariant("255.255.0.0") << "255.255.0.0";
+    QTest::newRow("NTP server") << int(Model::NTP_SERVER) << QVariant("10.0.0.3") << "10.0.0.3";
     QTest::newRow("address, leading zero") << int(Model::IP) << QVariant("10.0.0.010") << "";
     QTest::newRow("address, three parts") << int(Model::NTP_SERVER) << QVariant("10.0.1") << "";
 }
@@ -274,6 +280,17 @@ void TestUnitsTableModel::editsKeepDialogRules()
     QCOMPARE(cell.data().toString(), shown.isEmpty() ? before : shown);
     QCOMPARE(cell.data(Model::EditedRole).toBool(), !shown.isEmpty());
     QCOMPARE(model.hasEdits(), !shown.isEmpty());
+    // The edit reads as a plan row that gives this value alone.
+    const std::vector<PlanRow> planned = model.editedSettings();
+    QCOMPARE(planned.size(), std::size_t(shown.isEmpty() ? 0 : 1));
+    if (!shown.isEmpty()) {
+        for (const SettingItem item : SETTABLE_ITEMS) {
+            const auto value = plannedValue(planned[0], item);
+            QCOMPARE(value.has_value(), item == *Model::itemOf(column));
+            if (value)
+                QCOMPARE(settingValueText(*value), shown);
+        }
+    }
 }
 
 void TestUnitsTableModel::onlyReadUnitsWithMacAreEditable()

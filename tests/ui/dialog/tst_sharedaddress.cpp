@@ -1,8 +1,10 @@
 // Several simulated units at one address: the unit list's row says so in its
-// tooltip, and "Set Target" asks before its settings may reach any of them;
-// what the simulator received shows what was sent.
+// tooltip, and "Set Target" asks before its settings may reach any of them,
+// also when the second answered only after the unit was picked; what the
+// simulator received shows what was sent.
 
 #include "AppFixture.h"
+#include "UdpPeer.h"
 #include "UnitSimProcess.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -28,6 +30,8 @@ namespace {
 constexpr int POLL_MS = 10;
 const QString PROGRAM_ADDRESS = QStringLiteral("127.0.0.1");
 const QString PICKED = QStringLiteral("127.0.0.2");
+// A unit's answer to the discovery, named LATE.
+const std::vector<std::uint8_t> LATE_ANSWER{0x7B, 0xC8, 0x7D, 'L', 'A', 'T', 'E'};
 
 // What the question box showed.
 struct Question {
@@ -81,6 +85,14 @@ std::size_t discoveryAnswers(const UnitList &list)
     return count;
 }
 
+std::size_t answersAt(const UnitList &list, const QString &address)
+{
+    for (std::size_t row = 0; row < list.size(); ++row)
+        if (QString::fromStdString(list.at(row).address.text()) == address)
+            return list.at(row).answerCount;
+    return 0;
+}
+
 QStringList fieldTexts(const UnitSettingsDialog &dialog)
 {
     return {dialog.dhcpCheck->isChecked() ? QStringLiteral("dhcp") : QStringLiteral("no dhcp"),
@@ -125,7 +137,8 @@ private Q_SLOTS:
 void TestSharedAddress::setTargetAsksFirst_data()
 {
     QTest::addColumn<QStringList>("simulator");
-    QTest::addColumn<int>("answering"); // discovery answers in all
+    QTest::addColumn<int>("answering"); // discovery answers in all before the pick
+    QTest::addColumn<int>("late");      // more from the picked address after the pick
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("question"); // empty: none is asked
     QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -136,25 +149,29 @@ void TestSharedAddress::setTargetAsksFirst_data()
                            + QStringLiteral(". These settings would reach one of them, not necessarily the one read, "
                                             "or all of them. Send anyway?");
     QTest::newRow("two units at the address, No")
-        << QStringList{"--units", "2", "--at", "2:127.0.0.2"} << 2 << twoUnits + QStringLiteral(" on lo") << askTwo
-        << QMessageBox::No << false;
+        << QStringList{"--units", "2", "--at", "2:127.0.0.2"} << 2 << 0 << twoUnits + QStringLiteral(" on lo")
+        << askTwo << QMessageBox::No << false;
     QTest::newRow("two units at the address, Yes")
-        << QStringList{"--units", "3", "--at", "2:127.0.0.2"} << 3 << twoUnits + QStringLiteral(" on lo") << askTwo
-        << QMessageBox::Yes << true;
+        << QStringList{"--units", "3", "--at", "2:127.0.0.2"} << 3 << 0 << twoUnits + QStringLiteral(" on lo")
+        << askTwo << QMessageBox::Yes << true;
     QTest::newRow("three units at the address, Yes")
-        << QStringList{"--units", "3", "--at", "2:127.0.0.2", "--at", "3:127.0.0.2"} << 3
+        << QStringList{"--units", "3", "--at", "2:127.0.0.2", "--at", "3:127.0.0.2"} << 3 << 0
         << QStringLiteral("3 units answered at 127.0.0.2 on lo")
         << QStringLiteral("3 units answered at 127.0.0.2. These settings would reach one of them, not necessarily "
                           "the one read, or all of them. Send anyway?")
         << QMessageBox::Yes << true;
     QTest::newRow("one unit at the address: nothing asked")
-        << QStringList{"--units", "2"} << 2 << QString() << QString() << QMessageBox::No << true;
+        << QStringList{"--units", "2"} << 2 << 0 << QString() << QString() << QMessageBox::No << true;
+    // The pick saw one answer there; the question counts what came since.
+    QTest::newRow("a second unit answers there after the pick, No")
+        << QStringList{"--units", "2"} << 2 << 1 << QString() << askTwo << QMessageBox::No << false;
 }
 
 void TestSharedAddress::setTargetAsksFirst()
 {
     QFETCH(QStringList, simulator);
     QFETCH(int, answering);
+    QFETCH(int, late);
     QFETCH(QString, tooltip);
     QFETCH(QString, question);
     QFETCH(QMessageBox::StandardButton, answer);
@@ -174,6 +191,12 @@ void TestSharedAddress::setTargetAsksFirst()
     QCOMPARE(rows.index(rows.rowCount() - 1, 0).data(Qt::ToolTipRole).toString(), QString());
     QTest::mouseClick(mainWindow.unitList->viewport(), Qt::LeftButton, {},
                       mainWindow.unitList->cellRect(0, 0).center());
+    if (late > 0) {
+        const UdpPeer stranger(PICKED.toStdString());
+        for (int more = 0; more < late; ++more)
+            stranger.sendTo(PROGRAM_ADDRESS.toStdString(), LISTEN_PORT, LATE_ANSWER);
+        QTRY_COMPARE(answersAt(app.session->unitList(), PICKED), std::size_t(1 + late));
+    }
 
     std::optional<Question> asked;
     QStringList fieldsBefore;

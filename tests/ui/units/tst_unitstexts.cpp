@@ -21,11 +21,12 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <net/if.h>
 
 using Model = core::UnitsTableModel;
+using Preview = core::ApplyPreviewModel;
 
 namespace {
 
@@ -126,16 +127,17 @@ void TestUnitsTexts::previewShowsNamesAsWritten()
     rows[0].hostName = "new";
     rows[1].mac = handReadMac(3);
     rows[1].ip = core::Octets{10, 0, 0, 12};
-    ui::ApplyPreviewDialog preview(core::planApplication(rows, inventory), rows, inventory);
+    ui::ApplyPreviewDialog preview(core::previewRows(core::planApplication(rows, inventory), rows, inventory));
     preview.show();
-    QTreeWidget &tree = *preview.unitsTree;
-    QCOMPARE(tree.topLevelItemCount(), 2);
-    QCOMPARE(tree.topLevelItem(0)->text(ui::ApplyPreviewDialog::CHANGES), "hostname \"" + name + "\" -> \"new\"");
-    QVERIFY2(tree.topLevelItem(1)->text(ui::ApplyPreviewDialog::NOTE).contains("(\"" + name + "\")"),
-             qPrintable(tree.topLevelItem(1)->text(ui::ApplyPreviewDialog::NOTE)));
+    QTreeView &tree = *preview.unitsTree;
+    const QAbstractItemModel &shown = *tree.model();
+    QCOMPARE(shown.rowCount(), 2);
+    QCOMPARE(shown.index(0, Preview::CHANGES).data().toString(), "hostname \"" + name + "\" -> \"new\"");
+    QVERIFY2(shown.index(1, Preview::NOTE).data().toString().contains("(\"" + name + "\")"),
+             qPrintable(shown.index(1, Preview::NOTE).data().toString()));
 
-    for (int row = 0; row < tree.topLevelItemCount(); ++row)
-        for (int column = 0; column < ui::ApplyPreviewDialog::COLUMN_COUNT; ++column) {
+    for (int row = 0; row < shown.rowCount(); ++row)
+        for (int column = 0; column < Preview::COLUMN_COUNT; ++column) {
             const QModelIndex index = tree.model()->index(row, column);
             if (!index.data().toString().isEmpty())
                 QCOMPARE(hoveredToolTip(tree, index), index.data().toString());
@@ -148,8 +150,8 @@ void TestUnitsTexts::previewEscapesWhatUnitsHold()
     std::vector<core::PlanRow> rows(1);
     rows[0].mac = handReadMac(1);
     rows[0].hostName = "new";
-    const ui::ApplyPreviewDialog preview(core::planApplication(rows, inventory), rows, inventory);
-    QCOMPARE(preview.unitsTree->topLevelItem(0)->text(ui::ApplyPreviewDialog::CHANGES),
+    const ui::ApplyPreviewDialog preview(core::previewRows(core::planApplication(rows, inventory), rows, inventory));
+    QCOMPARE(preview.unitsTree->model()->index(0, Preview::CHANGES).data().toString(),
              QStringLiteral("hostname \"cam\\x1b[2J\\x5c\\u00a0\" -> \"new\""));
 }
 

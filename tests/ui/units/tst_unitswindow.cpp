@@ -4,7 +4,10 @@
 // export that reads back as no change, and edits previewed and applied.
 
 #include "AppFixture.h"
+#include "PlanRuleCases.h"
 #include "UnitSimProcess.h"
+#include "core/session/SettingItemNames.h"
+#include "core/units/ApplyPreviewModel.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/OpenPathPrompt.h"
 #include "ui/SavePathPrompt.h"
@@ -28,12 +31,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <memory>
 
 using Model = core::UnitsTableModel;
+using Preview = core::ApplyPreviewModel;
+
+Q_DECLARE_METATYPE(PlanRuleCase)
 
 namespace {
 
@@ -51,6 +57,26 @@ const QSet<QString> SETTING_CODES{"01", "02", "03", "0A", "0B", "0C", "0E"};
 QString simMac(int unit)
 {
     return QStringLiteral("02-00-7F-00-00-") + QString::number(unit + 1, 16).rightJustified(2, u'0').toUpper();
+}
+
+// A cell of the preview as it shows it.
+QString previewText(const ui::ApplyPreviewDialog &preview, int row, int column)
+{
+    return preview.unitsTree->model()->index(row, column).data().toString();
+}
+
+int previewRows(const ui::ApplyPreviewDialog &preview)
+{
+    return preview.unitsTree->model()->rowCount();
+}
+
+// The table's column of a setting, by the name a plan file gives it.
+int columnNamed(const QString &key)
+{
+    for (int column = 0; column < Model::COLUMN_COUNT; ++column)
+        if (const auto item = Model::itemOf(column); item && QLatin1String(core::itemKey(*item)) == key)
+            return column;
+    return -1;
 }
 
 struct UnitsFixture {
@@ -98,11 +124,13 @@ struct UnitsFixture {
 
     QString result(int unit) const { return cell(unit, Model::RESULT).data().toString(); }
 
-    // "Apply changes...": the preview it opens.
+    // "Apply changes...": the preview it opens once the edits are planned.
     ui::ApplyPreviewDialog *preview() const
     {
         window->applyButton->click();
-        return window->previewDialog.data();
+        const bool shown
+            = QTest::qWaitFor([this] { return window->previewDialog && window->previewDialog->isVisible(); });
+        return shown ? window->previewDialog.data() : nullptr;
     }
 
     // The simulator's log is taken in as it ends.
@@ -142,6 +170,8 @@ private Q_SLOTS:
     void appliesEditsAfterPreview();
     void cancelStopsBetweenUnits();
     void refusedRowIsNotSent();
+    void previewHoldsPlanRules_data();
+    void previewHoldsPlanRules();
     void showsUnitsChangedUnasked();
 };
 
@@ -313,18 +343,25 @@ void TestUnitsWindow::appliesEditsAfterPreview()
     f.app.session->releaseConversation(&other);
     QVERIFY(f.window->applyButton->isEnabled());
 
+    // The button keeps the focus through the planning, for the preview to
+    // hand it back.
+    f.window->applyButton->setFocus();
     ui::ApplyPreviewDialog *preview = f.preview();
     QVERIFY(preview);
     QVERIFY(preview->isVisible());
-    QCOMPARE(preview->unitsTree->topLevelItemCount(), 2);
+    QCOMPARE(f.window->focusWidget(), f.window->applyButton);
+    QCOMPARE(previewRows(*preview), 2);
     for (int unit = 1; unit <= 2; ++unit) {
-        const QTreeWidgetItem &item = *preview->unitsTree->topLevelItem(unit - 1);
-        QCOMPARE(item.text(ui::ApplyPreviewDialog::ORDER), QString::number(unit));
-        QCOMPARE(item.text(ui::ApplyPreviewDialog::MAC), simMac(unit));
-        QCOMPARE(item.text(ui::ApplyPreviewDialog::ADDRESS), QStringLiteral("127.0.0.%1").arg(unit + 1));
-        QCOMPARE(item.text(ui::ApplyPreviewDialog::CHANGES),
+        const int row = unit - 1;
+        QCOMPARE(previewText(*preview, row, Preview::ORDER), QString::number(unit));
+        QCOMPARE(previewText(*preview, row, Preview::MAC), simMac(unit));
+        QCOMPARE(previewText(*preview, row, Preview::ADDRESS), QStringLiteral("127.0.0.%1").arg(unit + 1));
+        QCOMPARE(previewText(*preview, row, Preview::CHANGES),
                  QStringLiteral("hostname \"unit%1\" -> \"cam-%1\"").arg(unit));
+        QCOMPARE(previewText(*preview, row, Preview::NOTE), QStringLiteral("to be sent"));
     }
+    QCOMPARE(preview->summaryLabel->text(),
+             QStringLiteral("2 of 2 units will be sent their settings, one after another in the order shown."));
     QVERIFY(preview->applyButton->isEnabled());
 
     preview->applyButton->click();
@@ -393,16 +430,17 @@ void TestUnitsWindow::refusedRowIsNotSent()
     QVERIFY(f.edit(3, Model::HOST_NAME, "cam-3"));
     ui::ApplyPreviewDialog *preview = f.preview();
     QVERIFY(preview);
-    QCOMPARE(preview->unitsTree->topLevelItemCount(), 2);
-    const QTreeWidgetItem &sent = *preview->unitsTree->topLevelItem(0);
-    QCOMPARE(sent.text(ui::ApplyPreviewDialog::MAC), simMac(3));
-    QCOMPARE(sent.text(ui::ApplyPreviewDialog::ORDER), QStringLiteral("1"));
-    const QTreeWidgetItem &refused = *preview->unitsTree->topLevelItem(1);
-    QCOMPARE(refused.text(ui::ApplyPreviewDialog::MAC), simMac(1));
-    QVERIFY(refused.text(ui::ApplyPreviewDialog::ORDER).isEmpty());
-    QCOMPARE(refused.text(ui::ApplyPreviewDialog::CHANGES), QStringLiteral("ip 127.0.0.2 -> 127.0.0.3"));
+    QCOMPARE(previewRows(*preview), 2);
+    QCOMPARE(previewText(*preview, 0, Preview::MAC), simMac(3));
+    QCOMPARE(previewText(*preview, 0, Preview::ORDER), QStringLiteral("1"));
+    QCOMPARE(previewText(*preview, 1, Preview::MAC), simMac(1));
+    QVERIFY(previewText(*preview, 1, Preview::ORDER).isEmpty());
+    QCOMPARE(previewText(*preview, 1, Preview::CHANGES), QStringLiteral("ip 127.0.0.2 -> 127.0.0.3"));
+    QCOMPARE(preview->summaryLabel->text(),
+             QStringLiteral("1 of 2 units will be sent their settings, one after another in the order shown; 1 will "
+                            "not, for the reason given."));
     // The preview is gone once it is answered.
-    const QString reason = refused.text(ui::ApplyPreviewDialog::NOTE);
+    const QString reason = previewText(*preview, 1, Preview::NOTE);
     QVERIFY2(reason.startsWith("refused: "), qPrintable(reason));
 
     preview->applyButton->click();
@@ -412,6 +450,45 @@ void TestUnitsWindow::refusedRowIsNotSent()
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying() && !f.window->isReading(), READING_LIMIT_MS);
     QVERIFY(f.cell(1, Model::IP).data(Model::EditedRole).toBool());
     QCOMPARE(f.settingMessagesUntilStopped(), SETTING_MESSAGES);
+}
+
+void TestUnitsWindow::previewHoldsPlanRules_data()
+{
+    QTest::addColumn<PlanRuleCase>("rule");
+    for (const PlanRuleCase &rule : planRuleCases())
+        QTest::newRow(qPrintable(rule.name)) << rule;
+}
+
+// The edits meet the rules a plan file's rows meet: the row that breaks one
+// is refused in the preview, the others are still to be sent.
+void TestUnitsWindow::previewHoldsPlanRules()
+{
+    QFETCH(PlanRuleCase, rule);
+    UnitsFixture f;
+    QVERIFY(f.started);
+    QVERIFY(f.openAndRead());
+    for (const PlanRuleRow &row : rule.rows)
+        for (const auto &[column, value] : row.values)
+            QVERIFY2(f.edit(row.unit, columnNamed(column), value), qPrintable(column + " " + value));
+
+    ui::ApplyPreviewDialog *preview = f.preview();
+    QVERIFY(preview);
+    QCOMPARE(previewRows(*preview), rule.rows.size());
+    for (int shown = 0; shown < previewRows(*preview); ++shown) {
+        const QString mac = previewText(*preview, shown, Preview::MAC);
+        const auto row = std::find_if(rule.rows.begin(), rule.rows.end(),
+                                      [&mac](const PlanRuleRow &planned) { return simMac(planned.unit) == mac; });
+        QVERIFY2(row != rule.rows.end(), qPrintable(mac));
+        if (row - rule.rows.begin() == rule.brokenRow) {
+            const QString earlier = rule.earlierRow < 0 ? QString() : simMac(rule.rows[rule.earlierRow].unit);
+            QCOMPARE(previewText(*preview, shown, Preview::NOTE),
+                     QStringLiteral("refused: ") + rule.problemWith(QStringLiteral("to ") + earlier));
+            QVERIFY(previewText(*preview, shown, Preview::ORDER).isEmpty());
+        } else {
+            QCOMPARE(previewText(*preview, shown, Preview::NOTE), QStringLiteral("to be sent"));
+        }
+    }
+    QCOMPARE(preview->applyButton->isEnabled(), rule.rows.size() > 1);
 }
 
 void TestUnitsWindow::showsUnitsChangedUnasked()
