@@ -24,10 +24,11 @@ struct CtlResult {
     QByteArray said() const { return "exit " + QByteArray::number(exitCode) + "\n" + output + errors; }
 };
 
-inline CtlResult runCtl(const QStringList &arguments)
+// program: pellar-ctl, or one that runs it (as strace does).
+inline CtlResult runCtlWith(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    process.start(ctlPath(), arguments);
+    process.start(program, arguments);
     CtlResult result;
     if (!process.waitForFinished(CTL_WAIT_MS)) {
         process.kill();
@@ -38,4 +39,9 @@ inline CtlResult runCtl(const QStringList &arguments)
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
     return result;
+}
+
+inline CtlResult runCtl(const QStringList &arguments)
+{
+    return runCtlWith(ctlPath(), arguments);
 }
