@@ -175,6 +175,7 @@ enum class Twist { MacReplaced, OtherMacAtNewAddress, TakesSettingsLate };
 } // namespace
 
 Q_DECLARE_METATYPE(Twist)
+Q_DECLARE_METATYPE(core::Whereabouts)
 Q_DECLARE_METATYPE(core::PlanRow)
 
 class TestPlanApplier final : public QObject
@@ -190,6 +191,8 @@ private Q_SLOTS:
     void abandonEndsTheRunNow_data();
     void abandonEndsTheRunNow();
     void timeBoundGrowsWithThePlan();
+    void whereNowTellsWhatTheSearchFound_data();
+    void whereNowTellsWhatTheSearchFound();
 };
 
 void TestPlanApplier::checksTheUnitAroundItsSettings_data()
@@ -374,6 +377,35 @@ void TestPlanApplier::timeBoundGrowsWithThePlan()
     QVERIFY(applier.timeBound() >= UNITS * (PROTOCOL_PER_UNIT + PlanApplier::DEFAULT_SETTLE));
     applier.setSettle(std::chrono::seconds(60));
     QVERIFY(applier.timeBound() >= UNITS * (PROTOCOL_PER_UNIT + std::chrono::seconds(60)));
+}
+
+void TestPlanApplier::whereNowTellsWhatTheSearchFound_data()
+{
+    QTest::addColumn<Whereabouts>("now");
+    QTest::addColumn<QString>("text");
+
+    const UnitPlace shared{addressOf(11), 1, 2, {}};
+    QTest::newRow("no discovery could be sent")
+        << Whereabouts{"Keine Route zum Host.", {}, {}, false}
+        << macText(12) + " was not looked for after the run: Keine Route zum Host.";
+    QTest::newRow("heard nowhere, beside an address several share")
+        << Whereabouts{{}, {}, {shared}, false}
+        << macText(12) + " answered no discovery and reading after the run; 2 units answer at 127.0.0.11, and it "
+                         "may be one of them";
+    // Interface 1 is loopback, the private network's only one.
+    QTest::newRow("heard on two interfaces, named as there are several")
+        << Whereabouts{{}, {{addressOf(11), 1, 1, {}}, {addressOf(11), 99, 2, {0}}}, {}, true}
+        << macText(12) + " now answers at 127.0.0.11 on lo; and at 127.0.0.11 on 99, beside " + macText(11);
+}
+
+void TestPlanApplier::whereNowTellsWhatTheSearchFound()
+{
+    QFETCH(Whereabouts, now);
+    QFETCH(QString, text);
+    FleetUnit unit11;
+    unit11.address = addressOf(11);
+    unit11.answers[slotOf(SettingItem::Mac)] = ItemAnswer{SettingItem::Mac, macOf(11)};
+    QCOMPARE(QString::fromStdString(whereNowText(macOf(12), now, {unit11})), text);
 }
 
 QTEST_GUILESS_MAIN(TestPlanApplier)
