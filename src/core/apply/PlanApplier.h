@@ -55,7 +55,8 @@ public:
     void cancel();
     // Ends the run now, finished() included: a row whose settings had begun
     // to leave ends as sent, not verified, and every row not yet ended as not
-    // sent, both with why as their detail.
+    // sent, both with why as their detail. From the event loop, not from a
+    // handler of the run's own signals, whose sender goes on after it.
     void abandon(const std::string &why);
     // Far past what a run of this plan takes with these settings: each row
     // read before and after its settings and checked, then the check at the
