@@ -24,10 +24,13 @@ struct CtlResult {
     QByteArray said() const { return "exit " + QByteArray::number(exitCode) + "\n" + output + errors; }
 };
 
-// program: pellar-ctl, or one that runs it (as strace does).
-inline CtlResult runCtlWith(const QString &program, const QStringList &arguments)
+// program: pellar-ctl, or one that runs it (as strace does), in the test's
+// environment unless another is given.
+inline CtlResult runCtlWith(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     CtlResult result;
     if (!process.waitForFinished(CTL_WAIT_MS)) {

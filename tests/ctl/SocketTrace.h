@@ -36,10 +36,17 @@ inline TracedCtl runCtlTraced(const QStringList &arguments)
     TracedCtl traced;
     QTemporaryDir folder;
     const QString tracePath = folder.filePath(QStringLiteral("trace"));
+    // LeakSanitizer cannot work under ptrace; a sanitized build's other
+    // checks still do.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + u':') + QStringLiteral("detect_leaks=0"));
     traced.ctl = runCtlWith(QStringLiteral("strace"),
                             QStringList{"-f", "-qq", "-xx", "-e", "trace=socket,sendto,sendmsg", "-o", tracePath,
                                         ctlPath()}
-                                + arguments);
+                                + arguments,
+                            environment);
     QFile file(tracePath);
     if (!file.open(QIODevice::ReadOnly))
         return traced;
