@@ -26,8 +26,8 @@
 namespace ctl {
 namespace {
 
-// Far past any plan: each unit takes a few seconds and the settling time.
-constexpr std::chrono::hours RUN_LIMIT{24};
+// What the rows still waiting end as when the run outlasts its bound.
+constexpr std::string_view TIME_LIMIT_REASON = "the run's time limit";
 
 int exitCodeOf(core::RowOutcome outcome)
 {
@@ -35,23 +35,23 @@ int exitCodeOf(core::RowOutcome outcome)
     switch (outcome) {
     case RowOutcome::NotFound:
     case RowOutcome::Refused:
-    case RowOutcome::Moved: return EXIT_NO_ANSWER;
+    case RowOutcome::Moved:
+    case RowOutcome::NotSent: return EXIT_NO_ANSWER;
     case RowOutcome::Differs:
     case RowOutcome::Collateral: return EXIT_DIFFERS;
     case RowOutcome::SentNotVerified: return EXIT_SENT_NOT_VERIFIED;
     case RowOutcome::Pending:
     case RowOutcome::Unchanged:
-    case RowOutcome::Applied:
-    case RowOutcome::NotSent: break;
+    case RowOutcome::Applied: break;
     }
     return EXIT_DONE;
 }
 
 // The highest code any row earned; a unit outside the plan that changed
 // unasked earns EXIT_DIFFERS as well.
-int exitCodeOf(const ApplyRun &run)
+int exitCodeOf(const ApplyRun &run, const core::ApplyReport &report)
 {
-    int code = run.collateral->empty() ? EXIT_DONE : EXIT_DIFFERS;
+    int code = report.changedUnasked.empty() ? EXIT_DONE : EXIT_DIFFERS;
     for (const core::PlannedUnit &planned : run.plan->rows)
         code = std::max(code, exitCodeOf(planned.result.outcome));
     return code;
@@ -163,9 +163,11 @@ void apply(const Invocation &invocation, core::PlanApplier &applier, const Apply
     EventWait done;
     QObject::connect(&applier, &core::PlanApplier::finished, [&done] { done.finish(); });
     applier.setSettle(invocation.settle);
-    // Nothing else in this process talks to the units.
-    if (applier.start())
-        done.run(RUN_LIMIT);
+    applier.setDiscoveryWait(invocation.wait);
+    // Nothing else in this process talks to the units. The bound grows with
+    // the plan: a fixed one would cut a large plan short.
+    if (applier.start() && !done.run(applier.timeBound()))
+        applier.abandon(std::string(TIME_LIMIT_REASON));
 }
 
 } // namespace
@@ -214,11 +216,13 @@ int runApply(const Invocation &invocation, core::UnitSession &session)
     } else {
         apply(invocation, applier, run);
     }
-    const int exitCode = exitCodeOf(run);
+    const core::ApplyReport report = core::applyReport(*run.plan, *run.inventory, *run.collateral,
+                                                       applier.stoppedByCollateral());
+    const int exitCode = exitCodeOf(run, report);
     if (people)
-        writeStandardOutput(collateralText(run) + summaryLine(run));
+        writeStandardOutput(collateralText(run, report) + summaryLine(run, report));
     else
-        writeStandardOutput(applyJson(run, exitCode));
+        writeStandardOutput(applyJson(run, report, exitCode));
     if (results && !writeResults(*invocation.resultsFile, *results, run))
         return exitAfterWriteFailure(exitCode, std::max(exitCode, EXIT_OUTPUT_FAILURE));
     return exitCode;

@@ -8,8 +8,6 @@
 #include "ctl/JsonWriter.h"
 #include "ctl/UnitAddress.h"
 
-#include <map>
-
 namespace ctl {
 namespace {
 
@@ -39,14 +37,23 @@ bool showsChanges(const ApplyRun &run, const core::PlannedUnit &planned)
 {
     if (planned.changes.empty())
         return false;
-    if (run.dryRun)
-        return planned.toApply();
-    switch (planned.result.outcome) {
-    case RowOutcome::Applied:
-    case RowOutcome::Differs:
-    case RowOutcome::SentNotVerified: return true;
-    default: return false;
+    return run.dryRun ? planned.toApply() : planned.sent;
+}
+
+void writePlacesJson(JsonWriter &json, const std::vector<core::UnitPlace> &places, const ApplyRun &run)
+{
+    json.beginArray();
+    for (const core::UnitPlace &place : places) {
+        json.beginObject().key("address").string(place.address.text());
+        writeInterfaceJson(json, interfaceText(place.interfaceIndex));
+        json.key("units").number(std::int64_t(place.answers)).key("beside").beginArray();
+        for (const std::size_t unit : place.beside) {
+            const auto mac = (*run.inventory)[unit].mac();
+            mac ? json.string(core::formatMac(*mac)) : json.string((*run.inventory)[unit].address.text());
+        }
+        json.endArray().endObject();
     }
+    json.endArray();
 }
 
 void writeSettingJson(JsonWriter &json, const core::UnitSettings &settings, core::SettingItem item)
@@ -110,41 +117,29 @@ std::string orderLine(const ApplyRun &run)
     return line + '\n';
 }
 
-std::string collateralText(const ApplyRun &run)
+std::string collateralText(const ApplyRun &run, const core::ApplyReport &report)
 {
     std::string text;
-    for (const core::CollateralFinding &finding : *run.collateral) {
-        const core::FleetUnit &unit = (*run.inventory)[finding.unit];
-        text += "changed unasked: " + core::formatMac(*unit.mac()) + " (read at " + unitPlaceText(unit)
-                + "): " + core::terminalUtf8(finding.change);
-        if (finding.cause)
-            text += "; likely the settings sent to " + macOf(run, plannedRow(run, *finding.cause));
-        text += '\n';
+    for (const core::ChangedUnasked &changed : report.changedUnasked) {
+        const core::FleetUnit &unit = (*run.inventory)[changed.unit];
+        text += "changed unasked: " + core::formatMac(changed.mac) + " (read at " + unitPlaceText(unit)
+                + "): " + core::terminalUtf8(changed.result.detail) + '\n';
     }
-    if (!text.empty())
-        text += "apply stopped: settings sent to one unit reached another\n";
+    if (text.empty())
+        return text;
+    text += "apply stopped: settings sent to one unit reached another\n";
+    for (const core::ChangedUnasked &changed : report.changedUnasked)
+        if (!changed.whereNow.empty())
+            text += core::terminalUtf8(changed.whereNow) + '\n';
     return text;
 }
 
-std::string summaryLine(const ApplyRun &run)
+std::string summaryLine(const ApplyRun &run, const core::ApplyReport &report)
 {
-    std::map<std::string, std::size_t> counts;
-    std::vector<std::string> order;
-    for (std::size_t row = 0; row < run.plan->rows.size(); ++row) {
-        const core::PlannedUnit &planned = plannedRow(run, row);
-        const std::string name = run.dryRun && planned.toApply()
-                                     ? std::string(WOULD_APPLY)
-                                     : std::string(core::outcomeName(planned.result.outcome));
-        if (counts[name]++ == 0)
-            order.push_back(name);
-    }
-    std::string line = std::to_string(run.plan->rows.size()) + (run.plan->rows.size() == 1 ? " row" : " rows");
-    for (std::size_t index = 0; index < order.size(); ++index)
-        line += (index == 0 ? ": " : ", ") + std::to_string(counts[order[index]]) + ' ' + order[index];
-    return line + '\n';
+    return core::rowCountsText(report, run.dryRun ? WOULD_APPLY : core::outcomeName(RowOutcome::Pending)) + '\n';
 }
 
-std::string applyJson(const ApplyRun &run, int exitCode)
+std::string applyJson(const ApplyRun &run, const core::ApplyReport &report, int exitCode)
 {
     std::string out;
     JsonWriter json(out);
@@ -179,14 +174,23 @@ std::string applyJson(const ApplyRun &run, int exitCode)
     for (const std::size_t row : run.plan->order)
         json.string(macOf(run, plannedRow(run, row)));
     json.endArray().key("collateral").beginArray();
-    for (const core::CollateralFinding &finding : *run.collateral) {
-        const core::FleetUnit &unit = (*run.inventory)[finding.unit];
-        json.beginObject().key("mac").string(core::formatMac(*unit.mac()));
+    for (const core::ChangedUnasked &changed : report.changedUnasked) {
+        const core::FleetUnit &unit = (*run.inventory)[changed.unit];
+        json.beginObject().key("mac").string(core::formatMac(changed.mac));
         json.key("address").string(unit.address.text());
         writeInterfaceJson(json, interfaceText(unit.interfaceIndex));
-        json.key("change").utf8String(finding.change);
+        json.key("change").utf8String(changed.change);
         json.key("cause");
-        finding.cause ? json.string(macOf(run, plannedRow(run, *finding.cause))) : json.null();
+        changed.likelyCause ? json.string(core::formatMac(*changed.likelyCause)) : json.null();
+        // Null while it was not looked for.
+        for (const auto &[key, places] :
+             {std::pair{"answers_at", &core::Whereabouts::foundAt}, {"may_be_at", &core::Whereabouts::shared}}) {
+            json.key(key);
+            if (changed.now)
+                writePlacesJson(json, (*changed.now).*places, run);
+            else
+                json.null();
+        }
         json.endObject();
     }
     json.endArray().key("exit_code").number(exitCode).endObject();

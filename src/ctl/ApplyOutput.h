@@ -4,6 +4,7 @@
 // Text from outside (names, host names, the plan's notes) is escaped for a
 // terminal here.
 
+#include "core/apply/ApplyReport.h"
 #include "core/apply/PlanApplier.h"
 #include "core/plan/PlanReading.h"
 
@@ -29,13 +30,15 @@ std::string rowLine(const ApplyRun &run, std::size_t row);
 // "order: AB-CD-EF-00-00-02 (ip 10.0.0.2 -> 10.0.0.9), then ..."; empty
 // when nothing is to be sent.
 std::string orderLine(const ApplyRun &run);
-std::string collateralText(const ApplyRun &run);
-std::string summaryLine(const ApplyRun &run);
+// Each unit that changed unasked and, when the run stopped, where they
+// answer now.
+std::string collateralText(const ApplyRun &run, const core::ApplyReport &report);
+std::string summaryLine(const ApplyRun &run, const core::ApplyReport &report);
 // The row's result cell: as the applier left it, or, in a dry run, what
 // would be sent ("would-apply: hostname ...").
 std::string resultCell(const ApplyRun &run, std::size_t row);
 
-std::string applyJson(const ApplyRun &run, int exitCode);
+std::string applyJson(const ApplyRun &run, const core::ApplyReport &report, int exitCode);
 // The plan refused: its problems and warnings.
 std::string refusedPlanJson(const std::string &planFile, const core::PlanReading &reading);
 

@@ -24,10 +24,14 @@ struct CtlResult {
     QByteArray said() const { return "exit " + QByteArray::number(exitCode) + "\n" + output + errors; }
 };
 
-inline CtlResult runCtl(const QStringList &arguments)
+// program: pellar-ctl, or one that runs it (as strace does), in the test's
+// environment unless another is given.
+inline CtlResult runCtlWith(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    process.start(ctlPath(), arguments);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
     CtlResult result;
     if (!process.waitForFinished(CTL_WAIT_MS)) {
         process.kill();
@@ -38,4 +42,9 @@ inline CtlResult runCtl(const QStringList &arguments)
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
     return result;
+}
+
+inline CtlResult runCtl(const QStringList &arguments)
+{
+    return runCtlWith(ctlPath(), arguments);
 }

@@ -6,6 +6,7 @@
 
 #include "CtlRun.h"
 #include "PlanRuleCases.h"
+#include "SocketTrace.h"
 #include "UnitSimProcess.h"
 
 #include "core/plan/CsvRecords.h"
@@ -22,6 +23,9 @@ namespace {
 const QString DISCOVERY_HEX = QStringLiteral("7B C8 7D");
 const QString BROADCAST = QStringLiteral("255.255.255.255");
 constexpr int SETTING_MESSAGES = 7;
+// The pause after each setting message, as the simulator's millisecond
+// clock can show it.
+constexpr int SETTING_GAP_LOWER_BOUND_MS = 90;
 
 QString macOf(int unit)
 {
@@ -149,6 +153,8 @@ private Q_SLOTS:
     void refusesRowsAfterInventory();
     void unitThatIgnoresSettingsDiffers();
     void stopsWhenUnitsTakeAnothersSettings();
+    void unitChangedUnaskedIsCollateral_data();
+    void unitChangedUnaskedIsCollateral();
     void inventoryRoundTripsThroughSpreadsheet();
     void inventoryAppliedSendsTheNamesItRead();
 };
@@ -167,7 +173,8 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
     QVERIFY(sim.start({"--units", "3", "--moving", "1", "--moving", "3"}));
     const QStringList apply{"apply", plan.path(), "--wait", "0.3", "--results", plan.resultsPath()};
 
-    const CtlResult first = runCtl(apply);
+    const TracedCtl traced = runCtlTraced(apply);
+    const CtlResult &first = traced.ctl;
     const QStringList firstResults = plan.results();
     const CtlResult second = runCtl(apply);
     sim.stop();
@@ -180,6 +187,11 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
     QCOMPARE(plan.results(), (QStringList{"unchanged", "unchanged", "unchanged"}));
     const QList<Received> traffic = sim.received();
     QCOMPARE(settingCount(traffic), 3 * SETTING_MESSAGES);
+    // Each of them from a socket opened for it.
+    const std::vector<TracedSend> tracedSent = tracedSettings(traced);
+    QCOMPARE(tracedSent.size(), std::size_t(3 * SETTING_MESSAGES));
+    for (std::size_t i = 0; i < tracedSent.size(); ++i)
+        QVERIFY2(tracedSent[i].fromNewSocket, qPrintable(QStringLiteral("setting message %1").arg(i + 1)));
 
     std::array<core::UnitSettings, 3> sent{startSettings(1), startSettings(2), startSettings(3)};
     sent[0].hostName = "cam-a";
@@ -187,7 +199,8 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
     sent[1].hostName = "cam-b";
     sent[2].ip = {127, 0, 0, 14};
     // Per unit: read again (its eight queries right before), the seven
-    // messages in order from seven sockets, read back; then the next unit.
+    // messages in order, each followed by its pause, the last one too before
+    // the read-back's first query; then the next unit.
     qsizetype at = 0;
     for (int unit = 1; unit <= 3; ++unit) {
         const qsizetype begin = std::find_if(traffic.begin() + at, traffic.end(), isSetting) - traffic.begin();
@@ -195,13 +208,13 @@ void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()
         for (qsizetype query = begin - 8; query < begin; ++query)
             QCOMPARE(traffic[query].to, QStringLiteral("UNIT-%1").arg(unit));
         QStringList hexes;
-        QSet<QString> senders;
         for (qsizetype i = begin; i < begin + SETTING_MESSAGES; ++i) {
             hexes << traffic[i].hex;
-            senders << traffic[i].sender;
+            const int gap = traffic[i].at.msecsTo(traffic.value(i + 1).at);
+            QVERIFY2(gap >= SETTING_GAP_LOWER_BOUND_MS,
+                     qPrintable(QStringLiteral("unit %1, after message %2: %3 ms").arg(unit).arg(i - begin + 1).arg(gap)));
         }
         QCOMPARE(hexes, settingHexes(sent[unit - 1]));
-        QCOMPARE(senders.size(), SETTING_MESSAGES);
         at = begin + SETTING_MESSAGES;
         // The read-back: the unit, at its new address.
         QCOMPARE(traffic.value(at).to, QStringLiteral("UNIT-%1").arg(unit));
@@ -379,6 +392,65 @@ void TestCtlApply::stopsWhenUnitsTakeAnothersSettings()
                                      "\"unit2\" -> \"a\", ip 127.0.0.3 -> 127.0.0.2; likely the settings sent to "
                                      "02-00-7F-00-00-02\nchanged unasked: 02-00-7F-00-00-04"),
              run.ctl.said());
+    QCOMPARE(settingCount(run.traffic), SETTING_MESSAGES); // the first unit's alone
+}
+
+void TestCtlApply::unitChangedUnaskedIsCollateral_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QByteArrayList>("said"); // in the output, each
+
+    // The first unit's settings reach every unit the inventory queried.
+    const QStringList takesAll{"--units", "2", "--broadcast-settings", "every"};
+    const QByteArray firstOnly = "mac,hostname\n" + macOf(1).toLatin1() + ",a\n";
+    const QByteArray changedText = "changed unasked: 02-00-7F-00-00-03 (read at 127.0.0.3 on lo): hostname \"unit2\" -> "
+                                   "\"a\", ip 127.0.0.3 -> 127.0.0.2; likely the settings sent to 02-00-7F-00-00-02\n";
+    QTest::newRow("outside the plan, where it stays")
+        << takesAll << firstOnly << QStringList() << 4 << QStringList{"applied: read back at 127.0.0.2"}
+        << QByteArrayList{changedText + "apply stopped: settings sent to one unit reached another\n"
+                                        "02-00-7F-00-00-03 now answers at 127.0.0.3\n1 row: 1 applied\n"};
+    QTest::newRow("outside the plan, as JSON")
+        << takesAll << firstOnly << QStringList{"--json"} << 4 << QStringList{"applied: read back at 127.0.0.2"}
+        << QByteArrayList{"\"collateral\":[{\"mac\":\"02-00-7F-00-00-03\",\"address\":\"127.0.0.3\","
+                          "\"interface\":\"lo\",\"change\":\"hostname \\\"unit2\\\" -> \\\"a\\\", ip 127.0.0.3 -> "
+                          "127.0.0.2\",\"cause\":\"02-00-7F-00-00-02\",\"answers_at\":[{\"address\":\"127.0.0.3\","
+                          "\"interface\":\"lo\",\"units\":1,\"beside\":[]}],\"may_be_at\":[]}],\"exit_code\":4}"};
+    // Unit 2 moves to the address unit 1 is given, and unit 1 stays: its
+    // read-back hears unit 2, and unit 2 is gone from its address before its
+    // own row. It changed unasked, not on its own: collateral, not moved.
+    const QString first = QStringLiteral("02-00-7F-00-00-0B"), second = QStringLiteral("02-00-7F-00-00-0C");
+    QTest::newRow("in the plan, moved by the first unit's settings")
+        << QStringList{"--units", "2", "--first-address", "127.0.0.11", "--broadcast-settings", "every", "--moving", "2"}
+        << "mac,hostname,ip\n" + first.toLatin1() + ",a,127.0.0.13\n" + second.toLatin1() + ",b,\n"
+        << QStringList{"--settle", "0.3"} << 5
+        << QStringList{"sent-not-verified: 127.0.0.13 answers as " + second,
+                       "collateral: no answer at 127.0.0.12; likely the settings sent to " + first}
+        << QByteArrayList{"changed unasked: " + second.toLatin1() + " (read at 127.0.0.12 on lo): no answer at "
+                              "127.0.0.12; likely the settings sent to " + first.toLatin1() + "\n",
+                          "\n" + second.toLatin1() + " now answers at 127.0.0.13\n2 rows: 1 sent-not-verified, "
+                              "1 collateral\n"};
+}
+
+void TestCtlApply::unitChangedUnaskedIsCollateral()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QByteArray, plan);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, results);
+    QFETCH(QByteArrayList, said);
+    PlanFile file(plan);
+
+    const ApplyRun run = runApply(simulator, file, options);
+
+    QVERIFY2(run.ctl.exitCode == exitCode, run.ctl.said());
+    QCOMPARE(file.results(), results);
+    for (const QByteArray &text : said)
+        QVERIFY2(run.ctl.output.contains(text), run.ctl.said());
     QCOMPARE(settingCount(run.traffic), SETTING_MESSAGES); // the first unit's alone
 }
 

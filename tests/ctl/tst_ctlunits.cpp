@@ -4,6 +4,7 @@
 
 #include "CsvReader.h"
 #include "CtlRun.h"
+#include "SocketTrace.h"
 #include "TestBytes.h"
 #include "UdpPeer.h"
 #include "UnitPortListener.h"
@@ -485,7 +486,8 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
     core::UnitSettings expected = startSettings(2);
     change(expected);
 
-    const CtlResult result = runCtl(QStringList{"set", "127.0.0.3"} + options);
+    const TracedCtl traced = runCtlTraced(QStringList{"set", "127.0.0.3"} + options);
+    const CtlResult &result = traced.ctl;
 
     QVERIFY2(result.exitCode == 0, result.said());
     const QList<Received> received = receivedUntilStopped(sim);
@@ -496,17 +498,19 @@ void TestCtlUnits::setChangesOnlyWhatIsGiven()
         wanted << QString::fromLatin1(toHex(message.bytes));
         wantedDestinations << (message.destination == core::Destination::Target ? "UNIT-2" : BROADCAST_TEXT);
     }
-    QSet<QString> ports;
     for (const Received &datagram : settings) {
         got << datagram.hex;
         destinations << datagram.to;
-        ports.insert(datagram.sender.section(u':', 1));
     }
     QCOMPARE(got, wanted);
     if (!literally.isEmpty())
         QCOMPARE(got, literally);
     QCOMPARE(destinations, wantedDestinations);
-    QCOMPARE(ports.size(), settings.size()); // a new socket for each
+    // A new socket for each.
+    const std::vector<TracedSend> tracedSent = tracedSettings(traced);
+    QCOMPARE(tracedSent.size(), std::size_t(settings.size()));
+    for (std::size_t i = 0; i < tracedSent.size(); ++i)
+        QVERIFY2(tracedSent[i].fromNewSocket, qPrintable(QStringLiteral("setting message %1").arg(i + 1)));
     for (qsizetype i = 1; i < settings.size(); ++i)
         QVERIFY2(settings[i - 1].at.msecsTo(settings[i].at) >= SETTING_GAP_LOWER_BOUND_MS,
                  qPrintable(QStringLiteral("%1 ms").arg(settings[i - 1].at.msecsTo(settings[i].at))));

@@ -152,7 +152,22 @@ void TestLanProgram::discoveryListsEveryUnitOnce()
     // Late or repeated answers add nothing.
     m_app->mainWindow->discoverUnits();
     QVERIFY(discoverAll());
-    QTest::qWait(200);
+    // A unit answers in order, by one way: once the program has taken in
+    // every unit's answer to a query it sent after the discovery, it has
+    // taken in everything they answered before.
+    core::UnitSession &session = *m_app->session;
+    const std::size_t logged = session.eventLog().size();
+    for (const LanUnit &each : unitsOnTheLans())
+        session.sendQuery(core::Ipv4Address(*core::parseDotted(each.address)), core::SettingItem::Mac,
+                          core::UnitSession::sendingInterface(interfaceIndex(each.interface)));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            std::size_t answers = 0;
+            for (std::size_t row = logged; row < session.eventLog().size(); ++row)
+                answers += session.eventLog().at(row).message.empty() ? 1 : 0;
+            return answers == unitsOnTheLans().size();
+        },
+        WAIT_MS));
     QCOMPARE(m_app->session->unitList().size(), unitsOnTheLans().size());
     for (const LanUnit &each : unitsOnTheLans())
         QVERIFY2(rowOf(each) >= 0, qPrintable(each.id));

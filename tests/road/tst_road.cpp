@@ -127,7 +127,12 @@ void TestRoad::findReadAndWriteAUnit()
     QCOMPARE(dialog.ipEdit->text(), CHOSEN_UNIT);
     QVERIFY(mainWindow.setupUnitButton->isEnabled());
 
-    // Reading and writing, inside the modal dialog.
+    // Reading and writing, inside the modal dialog. Each setting message is
+    // noted with the count of sockets the sending endpoint had opened.
+    std::vector<std::uint64_t> socketsAtSetting;
+    std::uint64_t socketsBefore = 0;
+    QObject::connect(app.session, &UnitSession::settingMessageSent, &mainWindow,
+                     [&] { socketsAtSetting.push_back(app.session->sendingEndpoint().socketsOpened()); });
     bool setTargetPressed = false;
     QTimer::singleShot(0, &dialog, [&] {
         const InsideModal closesOnFailure(dialog);
@@ -152,6 +157,7 @@ void TestRoad::findReadAndWriteAUnit()
         dialog.gatewayEdit->setText(QStringLiteral("127.0.0.254"));
         dialog.netmaskEdit->setText(QStringLiteral("255.255.0.0"));
         dialog.ntpServerEdit->setText(QStringLiteral("127.0.0.123"));
+        socketsBefore = app.session->sendingEndpoint().socketsOpened();
         QTest::mouseClick(dialog.setTargetButton, Qt::LeftButton);
         setTargetPressed = true;
     });
@@ -203,11 +209,14 @@ void TestRoad::findReadAndWriteAUnit()
         all + "7B 0E 7D 7F 00 00 7B",
     };
     QVERIFY2(destinationsAndBytes(received) == expected, qPrintable(sim.output()));
-    // The queries share one socket; each setting message has a socket of its own.
+    // The queries share one socket; each setting message has a socket of its
+    // own, opened for it (a new port would not tell: the kernel may hand a
+    // new socket the port of one just closed).
     for (int query = 2; query <= 8; ++query)
         QCOMPARE(received[query].sender, received[1].sender);
-    for (int setting = 9; setting <= 15; ++setting)
-        QVERIFY(received[setting].sender != received[setting - 1].sender);
+    QCOMPARE(socketsAtSetting.size(), std::size_t(7));
+    for (std::size_t setting = 0; setting < socketsAtSetting.size(); ++setting)
+        QCOMPARE(socketsAtSetting[setting], socketsBefore + setting + 1);
 
     qInfo().noquote() << "simulator's log of the road:\n" + sim.output();
 }

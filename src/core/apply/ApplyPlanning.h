@@ -25,6 +25,9 @@ struct PlannedUnit {
     std::vector<SettingItem> changes; // in SETTABLE_ITEMS' order
     // Pending for a unit to be sent its settings; otherwise why not.
     RowResult result;
+    // Some or all of its setting messages left, whatever its result says
+    // now (a unit applied may be found changed unasked afterwards).
+    bool sent = false;
     bool toApply() const { return result.outcome == RowOutcome::Pending; }
 };
 

@@ -1,12 +1,31 @@
 #include "core/apply/PlanApplier.h"
 
+#include "core/apply/ApplyReport.h"
+#include "core/net/LinkError.h"
 #include "core/session/SettingItemNames.h"
 #include "core/session/SettingValues.h"
 
-#include <QTimer>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
 
 namespace core {
 namespace {
+
+using std::chrono::milliseconds;
+
+// A reading of one unit at most: two rounds of the eight queries, each
+// followed by the wait for answers.
+constexpr milliseconds ONE_UNIT_READING
+    = 2 * (int(QUERIED_ITEMS.size()) * UnitSession::QUERY_PAUSE + FleetReader::ANSWER_WAIT);
+// A reading of every unit of an inventory at once ends itself after its two
+// rounds however many units there are; sending their queries takes a while.
+constexpr milliseconds INVENTORY_READING{60000};
+constexpr milliseconds SETTINGS_SENDING
+    = int(std::tuple_size_v<decltype(settingMessages(UnitSettings{}))>) * UnitSession::SETTING_PAUSE;
+
+using Place = std::pair<std::uint32_t, unsigned>; // address and interface
 
 // What a reading says about the unit that was expected there, if it is not
 // that unit: "no answer at 10.0.0.3", "10.0.0.3 answers as AB-CD-EF-01-02-03".
@@ -47,17 +66,21 @@ PlanApplier::PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<Fleet
     , m_session(session)
     , m_plan(std::move(plan))
     , m_inventory(std::move(inventory))
+    , m_discover([&session] { session.discoverUnits(); })
     , m_reader(session)
     , m_writer(session)
     , m_expectedAt(m_inventory.size())
 {
     for (std::size_t unit = 0; unit < m_inventory.size(); ++unit) {
         const FleetUnit &read = m_inventory[unit];
-        // Several units at one address read as any of them: no reading there
-        // can tell whether one changed.
-        if (read.mac() && !read.conflict())
-            m_expectedAt[unit] = Expected{read.address, read.settings()};
+        // Several units at one address answer a reading there as one of them,
+        // the one a unicast reaches: it is checked all the same, as a unit
+        // there may take settings meant for another.
+        if (read.mac())
+            m_expectedAt[unit] = Expected{read.address, read.settings(), read.conflict()};
     }
+    m_discoveryTimer.setSingleShot(true);
+    connect(&m_discoveryTimer, &QTimer::timeout, this, &PlanApplier::readLocated);
     connect(&m_reader, &FleetReader::finished, this, &PlanApplier::readingDone);
     connect(&m_writer, &SettingsWriter::finished, this, &PlanApplier::readBack);
     connect(&m_writer, &SettingsWriter::failed, this, [this](const std::string &reason) {
@@ -80,6 +103,7 @@ bool PlanApplier::start()
     if (!m_session.tryHoldConversation(this))
         return false;
     m_reader.holdConversationFor(this);
+    m_running = true;
     QTimer::singleShot(0, this, &PlanApplier::next);
     return true;
 }
@@ -87,6 +111,7 @@ bool PlanApplier::start()
 void PlanApplier::end()
 {
     m_stage = Stage::Idle;
+    m_running = false;
     m_session.releaseConversation(this);
     Q_EMIT finished();
 }
@@ -94,6 +119,31 @@ void PlanApplier::end()
 void PlanApplier::cancel()
 {
     m_cancelled = true;
+}
+
+void PlanApplier::abandon(const std::string &why)
+{
+    if (!m_running)
+        return;
+    const Stage stage = m_stage;
+    // What the reader hands over as it is cancelled belongs to no stage.
+    m_stage = Stage::Idle;
+    m_writer.stop();
+    m_discoveryTimer.stop();
+    m_reader.cancel();
+    if (m_next > 0 && current().toApply()) {
+        if (stage == Stage::Writing && m_writer.sentCount() > 0)
+            markSent();
+        finishRow(current().sent ? RowOutcome::SentNotVerified : RowOutcome::NotSent, why);
+    }
+    stopRemaining(why);
+    end();
+}
+
+milliseconds PlanApplier::timeBound() const
+{
+    const milliseconds row = 3 * ONE_UNIT_READING + SETTINGS_SENDING + m_settle + INVENTORY_READING;
+    return int(m_plan.order.size()) * row + 2 * INVENTORY_READING + m_discoveryWait;
 }
 
 void PlanApplier::next()
@@ -127,8 +177,10 @@ void PlanApplier::readingDone()
     case Stage::ReadBefore: takeReadBefore(); break;
     case Stage::ReadBack: takeReadBack(); break;
     case Stage::CheckAll: takeCheckAll(); break;
+    case Stage::Locating: takeLocated(); break;
     case Stage::Idle:
-    case Stage::Writing: break;
+    case Stage::Writing:
+    case Stage::Discovering: break;
     }
 }
 
@@ -138,24 +190,24 @@ void PlanApplier::takeReadBefore()
     PlannedUnit &planned = current();
     const MacAddress mac = *currentUnit().mac();
     if (const auto other = notTheUnit(read, mac)) {
-        forget(*planned.unit);
-        finishRow(RowOutcome::Moved, *other);
-        // Gone from its address after settings meant for another: the
-        // check finds where it went.
-        afterSurprise();
-        return;
+        m_before = {RowOutcome::Moved, *other};
+    } else if (!holdsSettable(read)) {
+        m_before = {RowOutcome::Refused, "read in part right before its settings"};
+    } else if (const auto changed = differences(planned.before, read.settings()); !changed.empty()) {
+        m_before = {RowOutcome::Refused,
+                    "changed since the inventory: " + changesText(planned.before, read.settings(), changed)};
+    } else {
+        m_before = {};
     }
-    const std::vector<SettingItem> changed = differences(planned.before, read.settings());
-    if (!holdsSettable(read) || !changed.empty()) {
-        m_changedBefore = holdsSettable(read)
-                              ? "changed since the inventory: " + changesText(planned.before, read.settings(), changed)
-                              : "read in part right before its settings";
+    if (m_before.outcome != RowOutcome::Pending) {
+        // Once settings have left, they may be what moved or changed it:
+        // the check of every unit tells, and names it collateral then.
         if (!m_sentRows.empty()) {
             checkAll();
             return;
         }
         forget(*planned.unit);
-        finishRow(RowOutcome::Refused, m_changedBefore);
+        finishRow(m_before.outcome, m_before.detail);
         next();
         return;
     }
@@ -239,14 +291,6 @@ void PlanApplier::takeReadBack()
     next();
 }
 
-void PlanApplier::afterSurprise()
-{
-    if (m_sentRows.empty())
-        next();
-    else
-        checkAll();
-}
-
 void PlanApplier::checkAll()
 {
     std::vector<FleetUnit> targets;
@@ -274,6 +318,10 @@ void PlanApplier::takeCheckAll()
         CollateralFinding finding;
         finding.unit = unit;
         if (const auto other = notTheUnit(read[index], *m_inventory[unit].mac())) {
+            // Where several units answer, another of them may be the one
+            // the reading reached.
+            if (expected.shared && read[index].mac())
+                continue;
             finding.change = *other;
             finding.cause = m_sentRows.back();
         } else if (!holdsSettable(read[index])) {
@@ -292,13 +340,13 @@ void PlanApplier::takeCheckAll()
     if (m_stage == Stage::CheckAll && !m_finalCheck && current().toApply()) {
         // Read again as changed, yet the check found all as expected.
         forget(*current().unit);
-        finishRow(RowOutcome::Refused, m_changedBefore);
+        finishRow(m_before.outcome, m_before.detail);
     }
     m_stage = Stage::Idle;
     if (stopping) {
         m_stopped = true;
         stopRemaining("not sent: apply stopped when a unit changed unasked");
-        end();
+        locate();
         return;
     }
     if (m_finalCheck)
@@ -313,13 +361,84 @@ void PlanApplier::markCollateral(const CollateralFinding &finding)
         PlannedUnit &planned = m_plan.rows[row];
         if (planned.unit != finding.unit)
             continue;
-        std::string detail = finding.change;
+        std::optional<MacAddress> cause;
         if (finding.cause)
-            detail
-                += "; likely the settings sent to " + formatMac(*m_inventory[*m_plan.rows[*finding.cause].unit].mac());
-        planned.result = {RowOutcome::Collateral, std::move(detail)};
+            cause = m_inventory[*m_plan.rows[*finding.cause].unit].mac();
+        planned.result = {RowOutcome::Collateral, collateralDetail(finding.change, cause)};
         Q_EMIT rowFinished(row);
     }
+}
+
+void PlanApplier::locate()
+{
+    m_stage = Stage::Discovering;
+    try {
+        m_discover();
+    } catch (const LinkError &failure) {
+        for (CollateralFinding &finding : m_findings)
+            finding.now = Whereabouts{failure.what(), {}, {}, false};
+        end();
+        return;
+    }
+    m_discoveryTimer.start(m_discoveryWait);
+}
+
+void PlanApplier::readLocated()
+{
+    m_stage = Stage::Locating;
+    m_reader.start();
+}
+
+// Each unit that changed unasked where a reading now hears its MAC, and
+// beside whom when several units answer there: the units known there, heard
+// there now, or else where they were read back or the inventory read them.
+void PlanApplier::takeLocated()
+{
+    m_stage = Stage::Idle;
+    const std::vector<FleetUnit> &heard = m_reader.units();
+    std::map<MacAddress, std::vector<std::size_t>> heardByMac;
+    std::vector<UnitPlace> shared;
+    std::set<unsigned> interfaces;
+    for (std::size_t index = 0; index < heard.size(); ++index) {
+        const FleetUnit &unit = heard[index];
+        interfaces.insert(unit.interfaceIndex);
+        if (const auto mac = unit.mac())
+            heardByMac[*mac].push_back(index);
+        if (unit.conflict())
+            shared.push_back({unit.address, unit.interfaceIndex, unit.discoveryAnswers, {}});
+    }
+    std::map<Place, std::vector<std::size_t>> knownAt;
+    for (std::size_t unit = 0; unit < m_inventory.size(); ++unit) {
+        const FleetUnit &read = m_inventory[unit];
+        const auto nowHeard = read.mac() ? heardByMac.find(*read.mac()) : heardByMac.end();
+        if (nowHeard != heardByMac.end()) {
+            for (const std::size_t index : nowHeard->second)
+                knownAt[{heard[index].address.number(), heard[index].interfaceIndex}].push_back(unit);
+            continue;
+        }
+        const Ipv4Address address = m_expectedAt[unit] ? m_expectedAt[unit]->address : read.address;
+        knownAt[{address.number(), read.interfaceIndex}].push_back(unit);
+    }
+    for (CollateralFinding &finding : m_findings) {
+        Whereabouts now;
+        now.namesInterfaces = interfaces.size() > 1;
+        const auto found = heardByMac.find(*m_inventory[finding.unit].mac());
+        if (found == heardByMac.end()) {
+            now.shared = shared;
+        } else {
+            for (const std::size_t index : found->second) {
+                const FleetUnit &unit = heard[index];
+                UnitPlace place{unit.address, unit.interfaceIndex, unit.discoveryAnswers, {}};
+                if (unit.conflict())
+                    for (const std::size_t other : knownAt[{unit.address.number(), unit.interfaceIndex}])
+                        if (other != finding.unit)
+                            place.beside.push_back(other);
+                now.foundAt.push_back(std::move(place));
+            }
+        }
+        finding.now = std::move(now);
+    }
+    end();
 }
 
 // The last row sent whose settings the unit now holds where it changed;
@@ -343,6 +462,7 @@ std::optional<std::size_t> PlanApplier::causeOf(const UnitSettings &, const Unit
 void PlanApplier::markSent()
 {
     const std::size_t row = m_plan.order[m_next - 1];
+    m_plan.rows[row].sent = true;
     if (m_sentRows.empty() || m_sentRows.back() != row)
         m_sentRows.push_back(row);
 }

@@ -28,6 +28,8 @@ public:
     // from within start().
     void start(const std::string &target, const UnitSettings &settings, unsigned heardOn);
     bool isRunning() const { return m_timer.isActive(); }
+    // No further message leaves, and nothing follows.
+    void stop() { m_timer.stop(); }
     // How many of the seven have left.
     std::size_t sentCount() const { return m_sent; }
 

@@ -15,6 +15,7 @@ void SendingEndpoint::open()
     auto socket = std::make_unique<DatagramSocket>();
     socket->enableBroadcast();
     m_socket = std::move(socket);
+    ++m_socketsOpened;
 }
 
 void SendingEndpoint::send(const std::string &address, std::uint16_t port, std::span<const std::uint8_t> bytes,

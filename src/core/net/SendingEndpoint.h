@@ -27,11 +27,15 @@ public:
 
     // The source port of the socket held, once something was sent from it.
     std::optional<std::uint16_t> localPort() const;
+    // How many sockets it has opened so far. A new source port would not
+    // tell: the kernel may hand a new socket the port of one just closed.
+    std::uint64_t socketsOpened() const { return m_socketsOpened; }
 
 private:
     void open();
 
     std::unique_ptr<DatagramSocket> m_socket;
+    std::uint64_t m_socketsOpened = 0;
 };
 
 } // namespace core

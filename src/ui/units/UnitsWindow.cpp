@@ -1,6 +1,7 @@
 #include "ui/units/UnitsWindow.h"
 
 #include "core/apply/ApplyPlanning.h"
+#include "core/apply/ApplyReport.h"
 #include "core/apply/PlanApplier.h"
 #include "core/files/FileTarget.h"
 #include "core/fleet/InventoryCsv.h"
@@ -208,8 +209,12 @@ void UnitsWindow::createControls()
 
 void UnitsWindow::readAll()
 {
-    if (!m_reading && !m_applying && !isPlanning())
-        startReading();
+    if (m_reading || m_applying || isPlanning())
+        return;
+    // What the last run came to belongs to the reading it was made against.
+    model->clearResults();
+    noticeLabel->clear();
+    startReading();
 }
 
 void UnitsWindow::startReading()
@@ -342,6 +347,8 @@ void UnitsWindow::showPreview()
         m_planMacs.push_back(row.mac);
     m_applier
         = std::make_unique<core::PlanApplier>(m_session, std::move(planned.plan), std::move(planned.inventory));
+    m_applier->setDiscovery(m_discover);
+    m_applier->setDiscoveryWait(DISCOVERY_WAIT);
     connect(m_applier.get(), &core::PlanApplier::rowFinished, this, &UnitsWindow::showRowResult);
     connect(m_applier.get(), &core::PlanApplier::finished, this, [this] { runHandler([this] { endApplying(); }); });
     previewDialog = new ApplyPreviewDialog(std::move(planned.preview), this);
@@ -388,43 +395,33 @@ void UnitsWindow::showRowResult(std::size_t row)
 void UnitsWindow::endApplying()
 {
     m_applying = false;
-    const core::ApplyPlan &plan = m_applier->plan();
-    const auto applied = std::count_if(plan.rows.begin(), plan.rows.end(), [](const core::PlannedUnit &planned) {
-        return planned.result.outcome == core::RowOutcome::Applied;
-    });
-    QStringList lines{QStringLiteral("Applied to %1 of %2 units.").arg(applied).arg(plan.order.size())};
-    for (const core::CollateralFinding &finding : m_applier->collateral()) {
-        const core::FleetUnit &unit = m_applier->inventory()[finding.unit];
-        const auto mac = unit.mac();
-        QString line = QStringLiteral("Changed unasked: %1 at %2: %3")
-                           .arg(mac ? macText(*mac) : QStringLiteral("a unit"),
-                                QString::fromStdString(unit.address.text()), escapedText(finding.change));
-        if (finding.cause)
-            line += QStringLiteral("; likely the settings sent to %1")
-                        .arg(macText(*m_applier->inventory()[*plan.rows[*finding.cause].unit].mac()));
-        lines << line;
+    const core::ApplyReport report = core::applyReport(m_applier->plan(), m_applier->inventory(),
+                                                       m_applier->collateral(), m_applier->stoppedByCollateral());
+    QStringList lines{QStringLiteral("Applied to %1 of %2 units.").arg(report.applied).arg(report.toSend),
+                      QString::fromStdString(core::rowCountsText(report, core::outcomeName(core::RowOutcome::Pending)))
+                          + u'.'};
+    for (const core::ChangedUnasked &changed : report.changedUnasked) {
+        const core::FleetUnit &unit = m_applier->inventory()[changed.unit];
+        lines << QStringLiteral("Changed unasked: %1 at %2: %3")
+                     .arg(macText(changed.mac), QString::fromStdString(unit.address.text()),
+                          escapedText(changed.result.detail));
         // A unit outside the plan has no row of it that says so.
-        const bool planned = std::any_of(plan.rows.begin(), plan.rows.end(), [&finding](const core::PlannedUnit &row) {
-            return row.unit == finding.unit;
-        });
-        if (!planned && mac)
-            model->showResult(*mac, {core::RowOutcome::Collateral, finding.change});
+        if (!changed.row)
+            model->showResult(changed.mac, changed.result);
     }
-    if (m_applier->stoppedByCollateral())
+    if (report.stopped)
         lines << QStringLiteral("The run stopped: settings sent to one unit reached another.");
+    for (const core::ChangedUnasked &changed : report.changedUnasked)
+        if (!changed.whereNow.empty())
+            lines << escapedText(changed.whereNow);
     noticeLabel->setText(lines.join(u'\n'));
     enableControls();
     Q_EMIT applyingFinished();
     // The units read again show what they hold now; an edit they took is
     // then their value and no edit any more, one they did not take stays.
-    const bool anySent = std::any_of(plan.rows.begin(), plan.rows.end(), [](const core::PlannedUnit &planned) {
-        using core::RowOutcome;
-        const RowOutcome outcome = planned.result.outcome;
-        return outcome == RowOutcome::Applied || outcome == RowOutcome::Differs || outcome == RowOutcome::Collateral
-               || outcome == RowOutcome::SentNotVerified;
-    });
-    if (anySent)
-        readAll();
+    // The run's results stay with them.
+    if (report.sent > 0 && !m_reading)
+        startReading();
 }
 
 void UnitsWindow::exportCsv()

@@ -561,20 +561,23 @@ void TestEndpoints::socketLifecycle()
     client.setActive(true);
     QVERIFY(client.isActive());
 
+    QCOMPARE(client.socketsOpened(), 1u);
+
     // Without a deactivation the socket and its source port stay.
     client.send("127.0.0.1", UNIT_PORT, buildQuery(MSG_DHCP));
     client.send("127.0.0.1", UNIT_PORT, buildQuery(MSG_NTP_ENABLE));
     const auto first = unit.receive(), second = unit.receive();
     QVERIFY(first && second);
     QCOMPARE(first->senderPort, second->senderPort);
+    QCOMPARE(client.socketsOpened(), 1u);
 
-    // Deactivated, the next send opens a new socket with a new port.
+    // Deactivated, the next send opens a new socket (whose port the kernel
+    // may give again, so the count tells, not the port).
     client.setActive(false);
     QVERIFY(!client.isActive());
     client.send("255.255.255.255", UNIT_PORT, buildDiscovery());
-    const auto third = unit.receive();
-    QVERIFY(third);
-    QVERIFY(third->senderPort != first->senderPort);
+    QVERIFY(unit.receive());
+    QCOMPARE(client.socketsOpened(), 2u);
     QVERIFY(client.isActive());
 }
 

@@ -161,16 +161,15 @@ void TestUnitSession::discoveryStartsTheListAfresh()
     session.handleDatagram(receivedFrom("10.0.0.12", 40000, "7B C8 7D 55"));
     QSignalSpy cleared(&session, &UnitSession::unitListCleared);
 
-    quint16 previousPort = 0;
     for (int press = 1; press <= 2; ++press) {
+        const std::uint64_t socketsBefore = session.sendingEndpoint().socketsOpened();
         session.discoverUnits();
+        // Each discovery leaves from a socket opened for it.
+        QCOMPARE(session.sendingEndpoint().socketsOpened(), socketsBefore + 1);
         QTRY_COMPARE(m_units->count(), 1);
         const SentDatagram &sent = m_units->received().front();
         QCOMPARE(sent.hex, QByteArray("7B C8 7D"));
         QCOMPARE(sent.sentTo, BROADCAST);
-        // Each discovery leaves from a socket opened for it.
-        QVERIFY(sent.fromPort != previousPort);
-        previousPort = sent.fromPort;
         m_units->clear();
 
         QVERIFY(session.unitList().empty());
@@ -245,6 +244,12 @@ void TestUnitSession::writingSendsSevenMessages()
     QFETCH(UnitSettings, settings);
     QFETCH(QList<QByteArray>, messages);
     QFETCH(QString, dhcpDestination);
+    // Each message is noted with the sockets opened so far: a new port
+    // would not tell, as the kernel may hand a new socket a port just freed.
+    std::vector<std::uint64_t> socketsAtMessage;
+    QObject::connect(m_session.get(), &UnitSession::settingMessageSent, m_session.get(),
+                     [&] { socketsAtMessage.push_back(m_session->sendingEndpoint().socketsOpened()); });
+    const std::uint64_t socketsBefore = m_session->sendingEndpoint().socketsOpened();
     const auto started = std::chrono::steady_clock::now();
     m_session->writeSettings(WRITE_TARGET, settings);
     const auto took = std::chrono::steady_clock::now() - started;
@@ -253,11 +258,12 @@ void TestUnitSession::writingSendsSevenMessages()
     QCOMPARE(m_units->hexList().mid(0, messages.size()), messages);
     const std::vector<SentDatagram> sent(m_units->received().begin(), m_units->received().begin() + messages.size());
     QCOMPARE(sent.front().sentTo, dhcpDestination);
-    for (std::size_t i = 1; i < sent.size(); ++i) {
+    for (std::size_t i = 1; i < sent.size(); ++i)
         QCOMPARE(sent[i].sentTo, BROADCAST);
-        // Each message leaves from a socket opened just for it.
-        QVERIFY(sent[i].fromPort != sent[i - 1].fromPort);
-    }
+    // Each message leaves from a socket opened just for it.
+    QCOMPARE(socketsAtMessage.size(), sent.size());
+    for (std::size_t i = 0; i < socketsAtMessage.size(); ++i)
+        QCOMPARE(socketsAtMessage[i], socketsBefore + i + 1);
     QVERIFY2(shortestGapMs(sent) >= 100.0, qPrintable(QString::number(shortestGapMs(sent))));
     // The last message is followed by its pause too, before anything else
     // may be sent.

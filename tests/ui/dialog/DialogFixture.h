@@ -16,8 +16,6 @@
 
 inline constexpr int QUERIES_PER_RELOAD = 8;
 inline constexpr int SETTING_MESSAGES = 7;
-// Long enough for a message that is wrongly sent after the last one expected.
-inline constexpr int QUIET_MS = 300;
 
 struct DialogFixture {
     AppFixture app;
@@ -38,6 +36,28 @@ struct DialogFixture {
         const bool done = QTest::qWaitFor([this] { return units.count() == QUERIES_PER_RELOAD; });
         units.clear();
         return done;
+    }
+
+    // What reached the units' port before the program's next discovery, which
+    // the test has it send from the event loop, behind whatever was queued
+    // there: whatever it sent before has arrived by then. The discovery is
+    // forgotten with the rest.
+    QList<QByteArray> sentBeforeNextDiscovery()
+    {
+        const int before = units.count();
+        QMetaObject::invokeMethod(&session, [this] { session.discoverUnits(); }, Qt::QueuedConnection);
+        const auto discovery = [&] {
+            const auto &received = units.received();
+            for (std::size_t index = std::size_t(before); index < received.size(); ++index)
+                if (received[index].hex == "7B C8 7D")
+                    return int(index);
+            return -1;
+        };
+        if (!QTest::qWaitFor([&] { return units.count() > before && discovery() >= 0; }))
+            return {"(the discovery never came)"};
+        const QList<QByteArray> sent = units.hexList().mid(0, discovery());
+        units.clear();
+        return sent;
     }
 
     // The state a user might leave the fields in, all unlike a reload's blanks.

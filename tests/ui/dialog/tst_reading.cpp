@@ -233,10 +233,9 @@ void TestReading::eightQueriesToTheTarget()
     }
 
     QTRY_COMPARE(f.units.count(), QUERIES_PER_RELOAD);
-    QTest::qWait(QUIET_MS);
-    QCOMPARE(f.units.count(), QUERIES_PER_RELOAD);
     for (const SentDatagram &query : f.units.received())
         QCOMPARE(query.sentTo, target);
+    QCOMPARE(f.sentBeforeNextDiscovery().size(), QUERIES_PER_RELOAD);
     QVERIFY(f.dialog.reloadButton->isEnabled());
 }
 

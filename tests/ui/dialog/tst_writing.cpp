@@ -149,14 +149,13 @@ void TestWriting::setTargetSendsWhatTheFieldsShow()
 
     QVERIFY(!f.dialog.isVisible());
     QTRY_COMPARE(f.units.count(), SETTING_MESSAGES);
-    QTest::qWait(QUIET_MS);
-    const QList<QByteArray> messages{"7B 01 7D 01",          "7B 02 7D 00",          "7B 03 7D 75 6E 69 74 31 00",
-                                     "7B 0A 7D C0 A8 01 01", "7B 0B 7D FF FF FF 00", "7B 0C 7D 7F 00 00 14",
-                                     "7B 0E 7D C0 A8 01 02"};
-    QCOMPARE(f.units.hexList(), messages);
     // DHCP on goes to the address in the IP field, which was typed over the
     // unit that was read.
     QCOMPARE(f.units.received().front().sentTo, DHCP_ON_FIELDS.ip);
+    const QList<QByteArray> messages{"7B 01 7D 01",          "7B 02 7D 00",          "7B 03 7D 75 6E 69 74 31 00",
+                                     "7B 0A 7D C0 A8 01 01", "7B 0B 7D FF FF FF 00", "7B 0C 7D 7F 00 00 14",
+                                     "7B 0E 7D C0 A8 01 02"};
+    QCOMPARE(f.sentBeforeNextDiscovery(), messages);
     QVERIFY(f.app.boxTexts.isEmpty());
 }
 
@@ -196,9 +195,8 @@ void TestWriting::leavingWithoutSetTargetSendsNothing()
         break;
     }
 
-    QTest::qWait(QUIET_MS);
+    QCOMPARE(f.sentBeforeNextDiscovery(), QList<QByteArray>());
     QCOMPARE(f.dialog.isVisible(), staysOpen);
-    QCOMPARE(f.units.count(), 0);
     QCOMPARE(f.dialog.hostNameEdit->text(), hostname);
     QCOMPARE(f.dialog.netmaskEdit->text(), netmask);
     QVERIFY(f.dialog.dhcpCheck->isChecked());
@@ -226,7 +224,7 @@ void TestWriting::failedSendShowsOneBox()
     QTest::mouseClick(setTarget ? f.dialog.setTargetButton : f.dialog.reloadButton, Qt::LeftButton);
 
     QTRY_COMPARE(f.app.boxTexts.size(), 1);
-    QTest::qWait(QUIET_MS);
+    QCOMPARE(f.sentBeforeNextDiscovery(), QList<QByteArray>());
     QCOMPARE(f.app.boxTexts, QStringList{NO_ROUTE_BOX});
     QCOMPARE(f.app.boxTitles, QStringList{ui::applicationTitle()});
     QVERIFY(f.dialog.isVisible());

@@ -156,7 +156,15 @@ struct UnitsFixture {
     QTemporaryDir folder;
 };
 
+struct CellEdit {
+    int unit;
+    int column;
+    QString value;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<CellEdit>)
 
 class TestUnitsWindow final : public QObject
 {
@@ -172,6 +180,7 @@ private Q_SLOTS:
     void refusedRowIsNotSent();
     void previewHoldsPlanRules_data();
     void previewHoldsPlanRules();
+    void showsUnitsChangedUnasked_data();
     void showsUnitsChangedUnasked();
 };
 
@@ -491,27 +500,71 @@ void TestUnitsWindow::previewHoldsPlanRules()
     QCOMPARE(preview->applyButton->isEnabled(), rule.rows.size() > 1);
 }
 
+void TestUnitsWindow::showsUnitsChangedUnasked_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QList<CellEdit>>("edits");
+    QTest::addColumn<QStringList>("results"); // units 1 to 5
+    QTest::addColumn<QStringList>("notice");  // lines it holds, among others
+
+    // Every unit the reading asked takes every setting broadcast.
+    const QStringList collateral(UNITS - 1, QStringLiteral("collateral"));
+    QTest::newRow("units outside the plan that took the first unit's settings")
+        << QStringList{"--broadcast-settings", "every"} << QList<CellEdit>{{1, Model::HOST_NAME, "cam-1"}}
+        << QStringList{"applied"} + collateral
+        << QStringList{"Applied to 1 of 1 units.", "1 row: 1 applied.",
+                       "Changed unasked: " + simMac(2) + " at 127.0.0.3: hostname \"unit2\" -> \"cam-1\", ip "
+                           "127.0.0.3 -> 127.0.0.2; likely the settings sent to " + simMac(1),
+                       "The run stopped: settings sent to one unit reached another.",
+                       simMac(2) + " now answers at 127.0.0.3", simMac(5) + " now answers at 127.0.0.6"};
+    // Unit 2 moves to the address unit 1 is given, unit 1 stays where it is.
+    QTest::newRow("a unit of the plan moved by the first unit's settings")
+        << QStringList{"--broadcast-settings", "every", "--moving", "2"}
+        << QList<CellEdit>{{1, Model::IP, "127.0.0.20"}, {2, Model::HOST_NAME, "cam-2"}}
+        << QStringList{"sent-not-verified"} + collateral
+        << QStringList{"Applied to 0 of 2 units.", "2 rows: 1 sent-not-verified, 1 collateral.",
+                       "Changed unasked: " + simMac(2) + " at 127.0.0.3: no answer at 127.0.0.3; likely the settings "
+                           "sent to " + simMac(1),
+                       simMac(2) + " now answers at 127.0.0.20", simMac(3) + " now answers at 127.0.0.4"};
+}
+
 void TestUnitsWindow::showsUnitsChangedUnasked()
 {
-    // Every unit the reading asked takes every setting broadcast.
-    UnitsFixture f({"--broadcast-settings", "every"});
+    QFETCH(QStringList, simulator);
+    QFETCH(QList<CellEdit>, edits);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, notice);
+    UnitsFixture f(simulator);
     QVERIFY(f.started);
     QVERIFY(f.openAndRead());
-    QVERIFY(f.edit(1, Model::HOST_NAME, "cam-1"));
+    for (const CellEdit &edit : edits)
+        QVERIFY(f.edit(edit.unit, edit.column, edit.value));
     ui::ApplyPreviewDialog *preview = f.preview();
     QVERIFY(preview);
     preview->applyButton->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->isApplying(), APPLY_LIMIT_MS);
-    QCOMPARE(f.result(1), QStringLiteral("applied"));
-    const QString notice = f.window->noticeLabel->text();
-    for (int unit = 2; unit <= UNITS; ++unit) {
-        QCOMPARE(f.result(unit), QStringLiteral("collateral"));
-        QVERIFY2(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString().contains("\"cam-1\""),
-                 qPrintable(f.cell(unit, Model::RESULT).data(Qt::ToolTipRole).toString()));
-        QVERIFY2(notice.contains("Changed unasked: " + simMac(unit)), qPrintable(notice));
-    }
-    QVERIFY2(notice.contains("likely the settings sent to " + simMac(1)), qPrintable(notice));
+    const QStringList lines = f.window->noticeLabel->text().split(u'\n');
+    for (const QString &line : notice)
+        QVERIFY2(lines.contains(line), qPrintable(line + "\nnot in\n" + lines.join(u'\n')));
+    // The run's own reading afterwards keeps what it came to.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isReading(), READING_LIMIT_MS);
+    QStringList shown;
+    for (int unit = 1; unit <= UNITS; ++unit)
+        shown << f.result(unit);
+    QCOMPARE(shown, results);
+    QVERIFY2(f.cell(3, Model::RESULT).data(Qt::ToolTipRole).toString().contains("likely the settings sent to "
+                                                                                  + simMac(1)),
+             qPrintable(f.cell(3, Model::RESULT).data(Qt::ToolTipRole).toString()));
+    QCOMPARE(f.window->noticeLabel->text().split(u'\n'), lines);
+
+    // A reading of the user's own starts afresh.
+    f.window->readAllButton->click();
+    QVERIFY(f.window->noticeLabel->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->isReading(), READING_LIMIT_MS);
+    for (int unit = 1; unit <= UNITS; ++unit)
+        QVERIFY2(f.result(unit).isEmpty(), qPrintable(f.result(unit)));
+    QVERIFY(f.window->noticeLabel->text().isEmpty());
 }
 
 QTEST_MAIN(TestUnitsWindow)
