@@ -124,7 +124,7 @@ notes:
 seealso:
   - module: pellar.units.unit_info
 author:
-  - pellar-udp project
+  - pellar-udp project (@kelvra)
 '''
 
 EXAMPLES = r'''
@@ -305,8 +305,8 @@ def apply_units(module):
     try:
         text, row_lines = plan.plan_text(units)
     except plan.PlanValueError as error:
-        raise pellar_ctl.PellarCtlError('{0}: {1}: {2}'.format(unit_label(units, error.unit), error.setting,
-                                                                error.message))
+        raise pellar_ctl.PellarCtlError('{0}: {1}: {2}'.format(
+            unit_label(units, error.unit), error.setting, error.message))
 
     argv = pellar_ctl.base_arguments(module, 'apply')
     if module.params['settle'] is not None:

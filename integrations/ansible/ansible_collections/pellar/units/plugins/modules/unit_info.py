@@ -64,7 +64,7 @@ notes:
 seealso:
   - module: pellar.units.settings
 author:
-  - pellar-udp project
+  - pellar-udp project (@kelvra)
 '''
 
 EXAMPLES = r'''
