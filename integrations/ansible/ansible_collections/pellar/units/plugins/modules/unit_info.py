@@ -48,7 +48,12 @@ options:
     default: pellar-ctl
 extends_documentation_fragment:
   - ansible.builtin.action_common_attributes
+  - ansible.builtin.action_common_attributes.actiongroups
 attributes:
+  action_group:
+    support: full
+    membership:
+      - pellar.units.all
   check_mode:
     support: full
     details: Runs as it does otherwise; it only reads.
