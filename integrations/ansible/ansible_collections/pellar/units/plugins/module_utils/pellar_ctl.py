@@ -60,7 +60,8 @@ class Run(object):
 
     def reason(self):
         """Standard error as one text for people, or the exit status."""
-        text = shown(self.stderr.decode('utf-8', 'replace')).strip()
+        lines = self.stderr.decode('utf-8', 'replace').split('\n')
+        text = '\n'.join(shown(line) for line in lines if line.strip())
         if text:
             return text
         return 'exit status {0}'.format(self.rc)
@@ -81,14 +82,10 @@ def shown(text):
     Control characters and the invisible ones (format characters, line and
     paragraph separators, blanks other than the space) are written as
     escapes, as pellar-ctl writes them for a terminal, so that no name can
-    move a cursor, retitle a terminal or pass for another one. Line breaks
-    between lines of pellar-ctl's own messages are kept.
+    move a cursor, retitle a terminal, break a line or pass for another one.
     """
     out = []
     for character in text:
-        if character == '\n':
-            out.append(character)
-            continue
         category = unicodedata.category(character)
         if category in ('Cc', 'Cf', 'Zl', 'Zp', 'Cs') or (category == 'Zs' and character != ' '):
             code = ord(character)

@@ -364,17 +364,20 @@ def apply_units(module):
                                      ': ' + row['detail'] if row.get('detail') else '')
                 for index, row in enumerate(rows) if row.get('result') not in done]
     planned = set(row['mac'] for row in rows)
-    failures += ['{0} (not in the list) changed unasked: {1}, most likely by the settings of {2}'.format(
+    outside = ['{0} changed unasked: {1}, most likely by the settings of {2}'.format(
         unit.get('mac') or unit.get('address'), unit.get('change'), unit.get('cause'))
         for unit in collateral if unit.get('mac') not in planned]
+    texts = []
     if failures:
-        raise pellar_ctl.PellarCtlError(
-            '{0} of {1} units {2}{3}: {4}'.format(
-                len(result['failed_units']), len(units),
-                'would not end applied or unchanged' if dry_run else 'did not end applied or unchanged',
-                ', and units outside the list changed unasked' if len(failures) > len(result['failed_units']) else '',
-                pellar_ctl.shown('; '.join(failures))),
-            **result)
+        texts.append('{0} of {1} units {2}: {3}'.format(
+            len(failures), len(units),
+            'would not end applied or unchanged' if dry_run else 'did not end applied or unchanged',
+            '; '.join(failures)))
+    if outside:
+        texts.append('units outside the list changed unasked, and pellar-ctl stopped there: {0}'.format(
+            '; '.join(outside)))
+    if texts:
+        raise pellar_ctl.PellarCtlError(pellar_ctl.shown('; '.join(texts)), **result)
     if run.rc != pellar_ctl.EXIT_DONE:
         raise pellar_ctl.PellarCtlError('pellar-ctl apply ended with exit status {0}: {1}'.format(
             run.rc, run.reason()), **result)
