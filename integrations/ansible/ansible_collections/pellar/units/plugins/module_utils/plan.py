@@ -1,5 +1,5 @@
 # -*- coding: utf-8 -*-
-"""A plan file for pellar-ctl apply, written from the settings module's units.
+"""A plan for pellar-ctl apply, written from the settings module's units.
 
 The format is pellar-ctl(1)'s PLAN FILE: CSV, a header naming mac and the
 setting columns, one row a unit. Every cell is written so that the plan
@@ -14,11 +14,16 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import re
+import unicodedata
 
 from ansible_collections.pellar.units.plugins.module_utils.pellar_ctl import SETTING_OPTIONS
 
 FORMULA_GUARD = "'"
-FORMULA_STARTS = '=+-@'
+# What a spreadsheet runs as a formula when a cell starts with it, after
+# blanks and invisible characters.
+FORMULA_STARTS = '=+-@\t\r'
+INVISIBLE_CATEGORIES = ('Cf', 'Zl', 'Zp', 'Zs')
+FIRST_INVISIBLE = 0xA0
 LINE_BREAK = re.compile('\r\n|\r|\n')
 
 
@@ -32,25 +37,32 @@ class PlanValueError(Exception):
         self.message = message
 
 
+def _invisible(character):
+    return ord(character) >= FIRST_INVISIBLE and unicodedata.category(character) in INVISIBLE_CATEGORIES
+
+
 def _starts_like_formula(text):
-    """The plan reader's test: the first character other than a space."""
-    stripped = text.lstrip(' ')
-    return bool(stripped) and stripped[0] in FORMULA_STARTS
+    for character in text:
+        if character == ' ' or _invisible(character):
+            continue
+        return character in FORMULA_STARTS
+    return False
+
+
+def _needs_guard(text):
+    """Starts like a formula, or would once its apostrophes were taken as guards."""
+    return _starts_like_formula(text.lstrip(FORMULA_GUARD))
 
 
 def guarded(text):
     """The cell text that the plan reader's unguarding turns back into text.
 
-    The reader takes one apostrophe off a cell that starts with it when the
-    rest starts like a formula; so a value that starts like a formula gets
-    one in front. A value that itself starts with an apostrophe before a
-    formula's first character would lose it, and no cell gives it back.
+    pellar-ctl's own CSV rule: a cell that starts like a formula, after any
+    apostrophes in front, gets one more, and the plan reader takes exactly
+    that one off again ("'=1" is written "''=1").
     """
-    if _starts_like_formula(text):
+    if _needs_guard(text):
         return FORMULA_GUARD + text
-    if text.startswith(FORMULA_GUARD) and _starts_like_formula(text[1:]):
-        raise ValueError('a plan reads an apostrophe in front of =, +, - or @ as a spreadsheet\'s guard '
-                         'and takes it off, so this value cannot be written in one')
     return text
 
 

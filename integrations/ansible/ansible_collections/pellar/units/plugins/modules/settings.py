@@ -12,8 +12,9 @@ version_added: 0.1.0
 description:
   - Gives each unit of C(units) the settings its entry asks, in one run of
     C(pellar-ctl apply) on the managed host, a machine on the LAN of the
-    site's units (the site machine). The list becomes a plan file (see
-    pellar-ctl(1), PLAN FILE) that never leaves the site machine.
+    site's units (the site machine). The list becomes a plan (see
+    pellar-ctl(1), PLAN FILE) that C(pellar-ctl apply -) reads on its
+    standard input, so no file of it is left on the site machine.
   - One run for the whole list, because pellar-ctl orders the address moves
     of the site (a unit that holds an address moves before another takes it)
     and stops the site at the first unit that changed unasked; a task per unit
@@ -119,7 +120,8 @@ attributes:
   platform:
     platforms: posix
 requirements:
-  - pellar-ctl on the site machine, on the units' LAN
+  - pellar-ctl on the site machine, on the units' LAN, one that reads a plan
+    from standard input (C(apply -))
 notes:
   - A unit is sent settings one unit after another, about 1.5 seconds each
     with its read-back, after one reading of the site; plan the task's
@@ -231,9 +233,6 @@ exit_code:
   sample: 0
 '''
 
-import os
-import tempfile
-
 from ansible.module_utils.basic import AnsibleModule
 
 from ansible_collections.pellar.units.plugins.module_utils import pellar_ctl
@@ -263,18 +262,6 @@ def unit_label(units, index):
     if index is None:
         return 'the list'
     return 'units[{0}] ({1})'.format(index, pellar_ctl.shown(units[index]['mac']))
-
-
-def write_plan(module, text):
-    """A private file for the plan: 0600 in the module's own temporary folder."""
-    descriptor, path = tempfile.mkstemp(prefix='pellar-plan-', suffix='.csv', dir=module.tmpdir)
-    try:
-        with os.fdopen(descriptor, 'wb') as stream:
-            stream.write(text.encode('utf-8'))
-    except Exception:
-        os.unlink(path)
-        raise
-    return path
 
 
 def refused(units, row_lines, document, run):
@@ -318,15 +305,9 @@ def apply_units(module):
         argv += ['--settle', pellar_ctl.seconds_argument(module.params['settle'])]
     if module.check_mode:
         argv.append('--dry-run')
-    try:
-        plan_path = write_plan(module, text)
-    except OSError as error:
-        raise pellar_ctl.PellarCtlError('the plan could not be written on the site machine: {0}'.format(
-            error.strerror))
-    try:
-        run = pellar_ctl.run(argv + [plan_path])
-    finally:
-        os.unlink(plan_path)
+    # The plan goes in on standard input: no file of it is ever left on the
+    # site machine, nor seen there by another user.
+    run = pellar_ctl.run(argv + ['-'], stdin_bytes=text.encode('utf-8'))
 
     pellar_ctl.fail_unless_started(run, 'pellar-ctl apply')
     document = run.json()

@@ -28,6 +28,11 @@ class CellTest(unittest.TestCase):
         ('separator and quotes', 'a,b "c"', '"a,b ""c"""'),
         ('formula with a separator', '=a,b', '"\'=a,b"'),
         ('apostrophe before no formula', "'x @y", "'x @y"),
+        ('apostrophe before a formula', "'=x", "''=x"),
+        ('apostrophes and blanks before a formula', "'' +x", "''' +x"),
+        ('no-break space before a formula', '\u00a0-x', "'\u00a0-x"),
+        ('soft hyphen before a formula', '\u00ad=x', "'\u00ad=x"),
+        ('no-break space before no formula', '\u00a0x-', '\u00a0x-'),
         ('line break', 'a\nb', '"a\nb"'),
         ('Latin-1', 'caf\u00e9', 'caf\u00e9'),
     )
@@ -41,12 +46,10 @@ class CellTest(unittest.TestCase):
         self.assertEqual(plan.cell_value('dhcp', True), 'on')
         self.assertEqual(plan.cell_value('ntp', False), 'off')
 
-    def test_values_no_cell_carries(self):
-        # A reader takes the apostrophe as a guard, and an empty cell as "keep".
-        for name, value in (('guard of its own', "'=x"), ('guard after blanks', "' +x"), ('empty', '')):
-            with self.subTest(name):
-                with self.assertRaises(ValueError):
-                    plan.csv_cell(plan.cell_value('hostname', value))
+    def test_an_empty_value_is_refused(self):
+        # The plan reader takes an empty cell for "keep the unit's value".
+        with self.assertRaises(ValueError):
+            plan.cell_value('hostname', '')
 
 
 class PlanTextTest(unittest.TestCase):
