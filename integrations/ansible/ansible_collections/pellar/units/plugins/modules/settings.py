@@ -215,12 +215,12 @@ problems:
   description:
     - When pellar-ctl refused the list before anything was sent, each
       problem with the index of its entry in C(units) (null for the list as
-      a whole), its MAC and pellar-ctl's text.
+      a whole), its MAC, the line of the plan pellar-ctl names and its text.
   returned: when the list was refused
   type: list
   elements: dict
   sample:
-    - {unit: 1, mac: 02-00-7F-00-00-03, text: "hostname takes at most 12 characters, and \"a-very-long-name\" has 16"}
+    - {unit: 1, mac: 02-00-7F-00-00-03, line: 3, text: "hostname takes at most 12 characters, and \"a-very-long-name\" has 16"}
 dry_run:
   description: Whether this was a check-mode run, in which nothing was sent.
   returned: when pellar-ctl read the units
