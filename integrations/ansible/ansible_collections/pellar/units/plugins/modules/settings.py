@@ -278,6 +278,23 @@ def refused(units, row_lines, document, run):
         problems=problems, exit_code=run.rc)
 
 
+def places_text(places):
+    texts = []
+    for place in places:
+        beside = place.get('beside') or []
+        texts.append('{0}{1}'.format(place.get('address'), ' beside ' + ', '.join(beside) if beside else ''))
+    return ', '.join(texts)
+
+
+def where_now(unit):
+    """Where pellar-ctl heard a unit that changed unasked after the run, to recover it."""
+    if unit.get('answers_at'):
+        return '; it now answers at ' + places_text(unit['answers_at'])
+    if unit.get('may_be_at'):
+        return '; heard nowhere, it may be at ' + places_text(unit['may_be_at'])
+    return ''
+
+
 def unit_diff(rows):
     before, after = {}, {}
     for row in rows:
@@ -345,8 +362,8 @@ def apply_units(module):
                                      ': ' + row['detail'] if row.get('detail') else '')
                 for index, row in enumerate(rows) if row.get('result') not in done]
     planned = set(row['mac'] for row in rows)
-    outside = ['{0} changed unasked: {1}, most likely by the settings of {2}'.format(
-        unit.get('mac') or unit.get('address'), unit.get('change'), unit.get('cause'))
+    outside = ['{0} changed unasked: {1}, most likely by the settings of {2}{3}'.format(
+        unit.get('mac') or unit.get('address'), unit.get('change'), unit.get('cause'), where_now(unit))
         for unit in collateral if unit.get('mac') not in planned]
     texts = []
     if failures:
