@@ -4,11 +4,11 @@
 #include "core/message/UnitMessage.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
-#include <ifaddrs.h>
-#include <linux/if_link.h>
-#include <netpacket/packet.h>
 
 #include <optional>
 #include <set>
@@ -82,23 +82,64 @@ std::vector<LanUnit> unitsOnTheLans()
     return units;
 }
 
-std::uint64_t sentPackets(const std::string &interface)
+namespace {
+
+constexpr const char *NFT = "/usr/sbin/nft";
+constexpr const char *COUNT_TABLE = "pellar_lan_counts";
+
+QByteArray runNft(const QStringList &arguments, const QByteArray &input = {})
 {
-    // getifaddrs() asks the kernel over netlink, so it sees this namespace's
-    // interfaces; /sys/class/net would show those of whoever mounted /sys.
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        throw std::runtime_error("getifaddrs failed");
-    std::optional<std::uint64_t> packets;
-    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
-        const bool linkEntry = entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET && entry->ifa_data;
-        if (linkEntry && interface == entry->ifa_name)
-            packets = static_cast<const rtnl_link_stats *>(entry->ifa_data)->tx_packets;
+    QProcess nft;
+    nft.start(QString::fromLatin1(NFT), arguments);
+    nft.write(input);
+    nft.closeWriteChannel();
+    if (!nft.waitForFinished(10'000) || nft.exitStatus() != QProcess::NormalExit || nft.exitCode() != 0)
+        throw std::runtime_error("nft " + arguments.join(u' ').toStdString() + " failed: "
+                                 + nft.readAllStandardError().toStdString());
+    return nft.readAllStandardOutput();
+}
+
+// One counter a LAN, made the first time one is asked, so that it counts
+// from zero before anything this test sends.
+void countUnitMessages()
+{
+    static bool counting = false;
+    if (counting)
+        return;
+    QByteArray rules = QByteArrayLiteral("table ip ") + COUNT_TABLE
+                       + " {\n chain out {\n  type filter hook output priority 0; policy accept;\n";
+    for (const char lan : {'a', 'b'})
+        rules += QByteArrayLiteral("  oifname \"") + QByteArray::fromStdString(lanInterface(lan)) + "\" udp dport "
+                 + QByteArray::number(core::UNIT_PORT) + " counter\n";
+    rules += " }\n}\n";
+    runNft({QStringLiteral("-f"), QStringLiteral("-")}, rules);
+    counting = true;
+}
+
+} // namespace
+
+std::uint64_t unitMessagesSent(const std::string &interface)
+{
+    countUnitMessages();
+    const QJsonDocument listing = QJsonDocument::fromJson(
+        runNft({QStringLiteral("-j"), QStringLiteral("list"), QStringLiteral("chain"), QStringLiteral("ip"),
+                QString::fromLatin1(COUNT_TABLE), QStringLiteral("out")}));
+    for (const QJsonValue &entry : listing.object().value(u"nftables").toArray()) {
+        const QJsonObject rule = entry.toObject().value(u"rule").toObject();
+        std::optional<std::uint64_t> packets;
+        bool onInterface = false;
+        for (const QJsonValue &expression : rule.value(u"expr").toArray()) {
+            const QJsonObject object = expression.toObject();
+            const QJsonObject match = object.value(u"match").toObject();
+            if (match.value(u"left").toObject().value(u"meta").toObject().value(u"key").toString() == u"oifname")
+                onInterface = match.value(u"right").toString().toStdString() == interface;
+            if (object.contains(u"counter"))
+                packets = object.value(u"counter").toObject().value(u"packets").toInteger();
+        }
+        if (onInterface && packets)
+            return *packets;
     }
-    ::freeifaddrs(list);
-    if (!packets)
-        throw std::runtime_error("no counters for " + interface);
-    return *packets;
+    throw std::runtime_error("no counter for " + interface);
 }
 
 QString answerText(const std::string &from, const std::string &to, const std::string &interface,

@@ -34,8 +34,11 @@ QHash<QString, QString> unitState(const QString &unitId);
 // program's interface there.
 bool onForeignSubnet(const LanUnit &unit);
 
-// Packets the interface has sent since it was made.
-std::uint64_t sentPackets(const std::string &interface);
+// Unit messages (UDP to the units' port) the interface has sent since this
+// process first asked. Not its packets: the kernel sends its own on a link
+// at any moment (an ARP probe of a neighbour the program sent to a few
+// seconds before), which would move a packet counter with nothing of ours.
+std::uint64_t unitMessagesSent(const std::string &interface);
 
 // "10.0.2.7:33334 > 10.0.2.1 on lan-b | 7B C8 7D ..."
 QString arrivalText(const Arrival &arrival);

@@ -232,7 +232,7 @@ void TestLanProgram::settingsStayOnTheUnitsLan()
         expected << toHex(message.bytes);
     std::map<std::string, std::uint64_t> sentBefore;
     for (const char lan : {'a', 'b'})
-        sentBefore[lanInterface(lan)] = sentPackets(lanInterface(lan));
+        sentBefore[lanInterface(lan)] = unitMessagesSent(lanInterface(lan));
     // The system hands the program's own broadcasts to a socket of this
     // namespace too, with the interface they left by.
     UnitPortListener leaving;
@@ -274,7 +274,7 @@ void TestLanProgram::settingsStayOnTheUnitsLan()
     for (const char lan : {'a', 'b'}) {
         const std::string interface = lanInterface(lan);
         const bool targetsLan = interface == target.interface;
-        QVERIFY2((sentPackets(interface) != sentBefore[interface]) == targetsLan, interface.c_str());
+        QVERIFY2((unitMessagesSent(interface) != sentBefore[interface]) == targetsLan, interface.c_str());
     }
     QTRY_COMPARE(unitState(unitId).value(QStringLiteral("hostname")), QStringLiteral("lan-") + unitId);
 }

@@ -13,12 +13,12 @@ namespace {
 
 const ByteVector DISCOVERY = hexBytes("7B C8 7D");
 
-// The program's interfaces that have sent anything since.
+// The program's interfaces that have sent a unit message since.
 QStringList sentSince(const std::vector<std::pair<std::string, std::uint64_t>> &before)
 {
     QStringList interfaces;
     for (const auto &[interface, packets] : before) {
-        if (sentPackets(interface) != packets)
+        if (unitMessagesSent(interface) != packets)
             interfaces << QString::fromStdString(interface);
     }
     return interfaces;
@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, std::uint64_t>> sentNow()
 {
     std::vector<std::pair<std::string, std::uint64_t>> counts;
     for (const char lan : {'a', 'b'})
-        counts.emplace_back(lanInterface(lan), sentPackets(lanInterface(lan)));
+        counts.emplace_back(lanInterface(lan), unitMessagesSent(lanInterface(lan)));
     return counts;
 }
 
