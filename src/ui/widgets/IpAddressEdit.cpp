@@ -42,19 +42,19 @@ IpAddressEdit::IpAddressEdit(QWidget *parent)
         // Only the first part is a tab stop, so that Tab leaves the field;
         // focusNextPrevChild sends Shift+Tab out through it as well.
         part->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
-        parts_[static_cast<std::size_t>(index)] = part;
+        m_parts[static_cast<std::size_t>(index)] = part;
         connectPart(index);
     }
     // A focus proxy that is a child makes this a compound widget to
     // setTabOrder, which then keeps the four parts together.
     setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(parts_[0]);
+    setFocusProxy(m_parts[0]);
     setText(QStringLiteral("0.0.0.0"));
 }
 
 void IpAddressEdit::connectPart(int index)
 {
-    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = m_parts[static_cast<std::size_t>(index)];
     const bool hasNext = index + 1 < int(core::OCTET_COUNT);
     const bool hasPrevious = index > 0;
     connect(part, &QLineEdit::textChanged, this, &IpAddressEdit::notifyIfChanged);
@@ -62,7 +62,7 @@ void IpAddressEdit::connectPart(int index)
         if (!hasNext)
             return;
         enterPart(index + 1, Entry::SelectAll);
-        parts_[static_cast<std::size_t>(index + 1)]->swallowNextDot();
+        m_parts[static_cast<std::size_t>(index + 1)]->swallowNextDot();
     });
     connect(part, &IpAddressPart::dotTyped, this, [this, index, hasNext] {
         if (hasNext)
@@ -86,7 +86,7 @@ void IpAddressEdit::setOctet(int index, quint8 value)
 {
     if (index < 0 || index >= int(core::OCTET_COUNT))
         throw std::out_of_range("IPv4 address octet index " + std::to_string(index) + " is not 0 to 3");
-    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = m_parts[static_cast<std::size_t>(index)];
     const QString shown = QString::number(value);
     // Setting a line edit's text resets its cursor and selection even when
     // the text stays the same, which would disturb a user typing there.
@@ -102,10 +102,10 @@ void IpAddressEdit::setText(const QString &text)
     const core::Octets octets = octetsFromDotted(text);
     {
         // One signal for the whole address, not one per part on the way.
-        const QScopedValueRollback settingAll(settingAllParts_, true);
+        const QScopedValueRollback settingAll(m_settingAllParts, true);
         for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
             const auto at = static_cast<std::size_t>(index);
-            parts_[at]->setText(QString::number(octets[at]));
+            m_parts[at]->setText(QString::number(octets[at]));
         }
     }
     notifyIfChanged();
@@ -116,7 +116,7 @@ QString IpAddressEdit::text() const
     core::Octets shown{};
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
         const auto at = static_cast<std::size_t>(index);
-        shown[at] = octetFromText(parts_[at]->text());
+        shown[at] = octetFromText(m_parts[at]->text());
     }
     return dottedFromOctets(shown);
 }
@@ -133,18 +133,18 @@ void IpAddressEdit::redraw()
 
 void IpAddressEdit::notifyIfChanged()
 {
-    if (settingAllParts_)
+    if (m_settingAllParts)
         return;
     QString now = text();
-    if (now == lastText_)
+    if (now == m_lastText)
         return;
-    lastText_ = std::move(now);
-    Q_EMIT textChanged(lastText_);
+    m_lastText = std::move(now);
+    Q_EMIT textChanged(m_lastText);
 }
 
 void IpAddressEdit::enterPart(int index, Entry entry)
 {
-    IpAddressPart *part = parts_[static_cast<std::size_t>(index)];
+    IpAddressPart *part = m_parts[static_cast<std::size_t>(index)];
     part->setFocus(Qt::OtherFocusReason);
     switch (entry) {
     case Entry::SelectAll: part->selectAll(); break;
@@ -172,14 +172,14 @@ bool IpAddressEdit::focusNextPrevChild(bool next)
 {
     // Parts 1 to 3 are no tab stops, so Shift+Tab from one of them would land
     // on part 0; leaving from part 0 takes it past the whole field instead.
-    if (!next && partHasFocus() && focusWidget() != parts_[0])
-        parts_[0]->setFocus(Qt::OtherFocusReason);
+    if (!next && partHasFocus() && focusWidget() != m_parts[0])
+        m_parts[0]->setFocus(Qt::OtherFocusReason);
     return QWidget::focusNextPrevChild(next);
 }
 
 bool IpAddressEdit::partHasFocus() const
 {
-    return std::any_of(parts_.begin(), parts_.end(), [](const IpAddressPart *part) { return part->hasFocus(); });
+    return std::any_of(m_parts.begin(), m_parts.end(), [](const IpAddressPart *part) { return part->hasFocus(); });
 }
 
 int IpAddressEdit::frameWidth() const
@@ -202,8 +202,8 @@ void IpAddressEdit::layoutParts()
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
         const int start = partsWidth * index / int(core::OCTET_COUNT);
         const int end = partsWidth * (index + 1) / int(core::OCTET_COUNT);
-        parts_[static_cast<std::size_t>(index)]->setGeometry(inside.left() + start + index * separator, inside.top(),
-                                                             end - start, inside.height());
+        m_parts[static_cast<std::size_t>(index)]->setGeometry(inside.left() + start + index * separator, inside.top(),
+                                                              end - start, inside.height());
     }
 }
 
@@ -222,7 +222,7 @@ void IpAddressEdit::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::Text));
     const int separator = separatorWidth();
     for (int index = 0; index + 1 < int(core::OCTET_COUNT); ++index) {
-        const QRect part = parts_[static_cast<std::size_t>(index)]->geometry();
+        const QRect part = m_parts[static_cast<std::size_t>(index)]->geometry();
         painter.drawText(QRect(part.right() + 1, part.top(), separator, part.height()), Qt::AlignCenter, SeparatorText);
     }
 }
@@ -246,7 +246,7 @@ void IpAddressEdit::mousePressEvent(QMouseEvent *event)
     int nearest = 0;
     int nearestDistance = std::numeric_limits<int>::max();
     for (int index = 0; index < int(core::OCTET_COUNT); ++index) {
-        const QRect part = parts_[static_cast<std::size_t>(index)]->geometry();
+        const QRect part = m_parts[static_cast<std::size_t>(index)]->geometry();
         const int x = event->position().toPoint().x();
         const int distance = x < part.left() ? part.left() - x : std::max(0, x - part.right());
         if (distance < nearestDistance) {
@@ -260,7 +260,7 @@ void IpAddressEdit::mousePressEvent(QMouseEvent *event)
 
 QSize IpAddressEdit::sizeHint() const
 {
-    const QSize partHint = parts_[0]->sizeHint();
+    const QSize partHint = m_parts[0]->sizeHint();
     const int partWidth = fontMetrics().horizontalAdvance(WidestOctet) + partHint.height() / 2;
     return {2 * frameWidth() + int(core::OCTET_COUNT) * partWidth + (int(core::OCTET_COUNT) - 1) * separatorWidth(),
             partHint.height() + 2 * frameWidth()};

@@ -68,9 +68,9 @@ private:
     bool partHasFocus() const;
     void notifyIfChanged();
 
-    std::array<IpAddressPart *, core::OCTET_COUNT> parts_{};
-    QString lastText_;
-    bool settingAllParts_ = false;
+    std::array<IpAddressPart *, core::OCTET_COUNT> m_parts{};
+    QString m_lastText;
+    bool m_settingAllParts = false;
 };
 
 } // namespace ui

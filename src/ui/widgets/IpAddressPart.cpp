@@ -56,12 +56,12 @@ IpAddressPart::IpAddressPart(QWidget *parent)
 
 void IpAddressPart::swallowNextDot()
 {
-    swallowNextDot_ = true;
+    m_swallowNextDot = true;
 }
 
 void IpAddressPart::keyPressEvent(QKeyEvent *event)
 {
-    const bool swallowDot = std::exchange(swallowNextDot_, false);
+    const bool swallowDot = std::exchange(m_swallowNextDot, false);
     if (event->matches(QKeySequence::Paste)) {
         pasteAddressOrDigits();
         event->accept();
@@ -115,7 +115,7 @@ void IpAddressPart::focusInEvent(QFocusEvent *event)
 
 void IpAddressPart::focusOutEvent(QFocusEvent *event)
 {
-    swallowNextDot_ = false;
+    m_swallowNextDot = false;
     // Leading zeros are kept while typing so that "001" fills the octet and
     // moves on; once the user leaves, the octet shows its plain number.
     if (!text().isEmpty()) {

@@ -36,7 +36,7 @@ private:
     void pasteAddressOrDigits();
     void reportIfFilled(const QString &text);
 
-    bool swallowNextDot_ = false;
+    bool m_swallowNextDot = false;
 };
 
 } // namespace ui

@@ -25,9 +25,9 @@ QString MaskedEdit::text() const
 
 void MaskedEdit::setFlat(bool flat)
 {
-    if (flat == flat_)
+    if (flat == m_flat)
         return;
-    flat_ = flat;
+    m_flat = flat;
     setFrame(!flat);
     const int margin = flat ? FlatBorderWidth : 0;
     setTextMargins(margin, margin, margin, margin);
@@ -36,13 +36,13 @@ void MaskedEdit::setFlat(bool flat)
 
 bool MaskedEdit::isFlat() const
 {
-    return flat_;
+    return m_flat;
 }
 
 void MaskedEdit::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
-    if (!flat_)
+    if (!m_flat)
         return;
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Dark));

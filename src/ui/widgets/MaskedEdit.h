@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool flat_ = false;
+    bool m_flat = false;
 };
 
 } // namespace ui

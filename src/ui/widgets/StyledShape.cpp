@@ -12,35 +12,35 @@ StyledShape::StyledShape(QWidget *parent)
 
 void StyledShape::setFillColor(const QColor &color)
 {
-    fill_ = color;
+    m_fill = color;
     update();
 }
 
 QColor StyledShape::fillColor() const
 {
-    return fill_;
+    return m_fill;
 }
 
 void StyledShape::setOutlineColor(const QColor &color)
 {
-    outline_ = color;
+    m_outline = color;
     update();
 }
 
 QColor StyledShape::outlineColor() const
 {
-    return outline_;
+    return m_outline;
 }
 
 void StyledShape::setOutlineStyle(Qt::PenStyle style)
 {
-    outlineStyle_ = style;
+    m_outlineStyle = style;
     update();
 }
 
 Qt::PenStyle StyledShape::outlineStyle() const
 {
-    return outlineStyle_;
+    return m_outlineStyle;
 }
 
 void StyledShape::paintEvent(QPaintEvent *)
@@ -48,9 +48,9 @@ void StyledShape::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // Filled to the edge first, so that the gaps of a dotted outline show the
     // fill rather than whatever lies behind the shape.
-    painter.fillRect(rect(), fill_);
+    painter.fillRect(rect(), m_fill);
     // A cosmetic one-pixel pen: the outline lies on the widget's edge pixels.
-    painter.setPen(QPen(outline_, 0, outlineStyle_));
+    painter.setPen(QPen(m_outline, 0, m_outlineStyle));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

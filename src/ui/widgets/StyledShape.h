@@ -27,9 +27,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor fill_ = Qt::white;
-    QColor outline_ = Qt::black;
-    Qt::PenStyle outlineStyle_ = Qt::SolidLine;
+    QColor m_fill = Qt::white;
+    QColor m_outline = Qt::black;
+    Qt::PenStyle m_outlineStyle = Qt::SolidLine;
 };
 
 } // namespace ui
