@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real build/pellar-ctl as a child process, as a script would.
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -24,14 +25,9 @@ struct CtlResult {
     QByteArray said() const { return "exit " + QByteArray::number(exitCode) + "\n" + output + errors; }
 };
 
-// program: pellar-ctl, or one that runs it (as strace does), in the test's
-// environment unless another is given.
-inline CtlResult runCtlWith(const QString &program, const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// Waits for a started pellar-ctl to end, and takes what it wrote.
+inline CtlResult finishedCtl(QProcess &process)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
     CtlResult result;
     if (!process.waitForFinished(CTL_WAIT_MS)) {
         process.kill();
@@ -44,7 +40,27 @@ inline CtlResult runCtlWith(const QString &program, const QStringList &arguments
     return result;
 }
 
+// program: pellar-ctl, or one that runs it (as strace does), in the test's
+// environment unless another is given.
+inline CtlResult runCtlWith(const QString &program, const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    return finishedCtl(process);
+}
+
 inline CtlResult runCtl(const QStringList &arguments)
 {
     return runCtlWith(ctlPath(), arguments);
+}
+
+// The strings of a JSON array of its output, in order.
+inline QStringList texts(const QJsonArray &array)
+{
+    QStringList list;
+    for (const QJsonValue &value : array)
+        list << value.toString();
+    return list;
 }

@@ -4,6 +4,7 @@
 // ignore their settings or take another's; a plan that went through a
 // spreadsheet, and an inventory applied as a plan sending the names it read.
 
+#include "CtlPrograms.h"
 #include "CtlRun.h"
 #include "PlanRuleCases.h"
 #include "SocketTrace.h"
@@ -161,8 +162,7 @@ private Q_SLOTS:
 
 void TestCtlApply::initTestCase()
 {
-    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
+    verifyCtlAndSimulatorBuilt();
 }
 
 void TestCtlApply::setsUnitAfterUnitAndReadsBackByMac()

@@ -2,6 +2,7 @@
 // programs it runs are the system's, whatever PATH says, and an interface
 // whose name is not UTF-8 is asked about by its own bytes.
 
+#include "CtlPrograms.h"
 #include "CtlRun.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ private Q_SLOTS:
 
 void TestCtlDoctor::initTestCase()
 {
-    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
+    verifyCtlBuilt();
 }
 
 // A folder put first in PATH would choose what doctor concludes.

@@ -5,6 +5,7 @@
 // as given, and the exit status when output cannot be written before and
 // after settings left.
 
+#include "CtlPrograms.h"
 #include "CtlRun.h"
 #include "FifoEnds.h"
 #include "UnitSimProcess.h"
@@ -91,16 +92,7 @@ CtlResult runCtlWith(const QStringList &arguments, const std::function<void(QPro
         process.write(input);
         process.closeWriteChannel();
     }
-    CtlResult result;
-    if (!process.waitForFinished(CTL_WAIT_MS)) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
-    }
-    result.output = process.readAllStandardOutput();
-    result.errors = process.readAllStandardError();
-    return result;
+    return finishedCtl(process);
 }
 
 struct Run {
@@ -144,8 +136,7 @@ private Q_SLOTS:
 
 void TestCtlFiles::initTestCase()
 {
-    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
+    verifyCtlAndSimulatorBuilt();
 }
 
 void TestCtlFiles::writesResultsIntoFifo()

@@ -2,6 +2,7 @@
 // row per unit keyed by MAC, a shared address flagged, items without answer
 // named and asked twice, and every unit read at once.
 
+#include "CtlPrograms.h"
 #include "CtlRun.h"
 #include "UnitSimProcess.h"
 
@@ -69,8 +70,7 @@ private Q_SLOTS:
 
 void TestCtlInventory::initTestCase()
 {
-    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
+    verifyCtlAndSimulatorBuilt();
 }
 
 void TestCtlInventory::listsEachUnitOnceByMac_data()

@@ -3,6 +3,7 @@
 // it sends is checked where the units receive it.
 
 #include "CsvReader.h"
+#include "CtlPrograms.h"
 #include "CtlRun.h"
 #include "SocketTrace.h"
 #include "TestBytes.h"
@@ -89,14 +90,6 @@ QString stateEscaped(const core::Text8 &text)
             escaped += QLatin1Char(character);
     }
     return escaped;
-}
-
-QStringList texts(const QJsonArray &array)
-{
-    QStringList list;
-    for (const QJsonValue &value : array)
-        list << value.toString();
-    return list;
 }
 
 // The setting messages among what the simulator received, in order.
@@ -313,8 +306,7 @@ private Q_SLOTS:
 
 void TestCtlUnits::initTestCase()
 {
-    QVERIFY2(QFile::exists(ctlPath()), qPrintable(ctlPath() + " is missing; is PELLAR_BUILD_DIR set?"));
-    QVERIFY2(QFile::exists(unitSimPath()), qPrintable(unitSimPath() + " is missing"));
+    verifyCtlAndSimulatorBuilt();
 }
 
 void TestCtlUnits::discoverListsEachUnitOnce_data()
