@@ -7,6 +7,7 @@
 #include "CtlPrograms.h"
 #include "CtlRun.h"
 #include "PlanRuleCases.h"
+#include "SimUnits.h"
 #include "SocketTrace.h"
 #include "UnitSimProcess.h"
 
@@ -31,19 +32,6 @@ constexpr int SETTING_GAP_LOWER_BOUND_MS = 90;
 QString macOf(int unit)
 {
     return QStringLiteral("02-00-7F-00-00-%1").arg(unit + 1, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-// Unit k as the simulator starts it, with the changes given over it.
-core::UnitSettings startSettings(int unit)
-{
-    core::UnitSettings settings;
-    settings.ntp = true;
-    settings.hostName = "unit" + std::to_string(unit);
-    settings.ip = {127, 0, 0, std::uint8_t(unit + 1)};
-    settings.netmask = {255, 0, 0, 0};
-    settings.gateway = {127, 0, 0, 1};
-    settings.ntpServer = {127, 0, 0, 1};
-    return settings;
 }
 
 QStringList settingHexes(const core::UnitSettings &settings)

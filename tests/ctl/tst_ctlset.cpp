@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -24,20 +23,6 @@ using Change = std::function<void(core::UnitSettings &)>;
 const QString BROADCAST_TEXT = QStringLiteral("255.255.255.255");
 // Sent 100 ms apart; the simulator stamps them after its own scheduling.
 constexpr int SETTING_GAP_LOWER_BOUND_MS = 90;
-
-// Unit k of the simulator as it starts (see unit-sim --help).
-core::UnitSettings startSettings(int unit)
-{
-    core::UnitSettings settings;
-    settings.dhcp = false;
-    settings.ntp = true;
-    settings.hostName = "unit" + std::to_string(unit);
-    settings.ip = {127, 0, 0, std::uint8_t(unit + 1)};
-    settings.netmask = {255, 0, 0, 0};
-    settings.gateway = {127, 0, 0, 1};
-    settings.ntpServer = {127, 0, 0, 1};
-    return settings;
-}
 
 // Eight-bit text as the state file writes it: \xNN outside printable ASCII.
 QString stateEscaped(const core::Text8 &text)
