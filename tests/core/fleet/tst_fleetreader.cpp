@@ -5,6 +5,7 @@
 
 #include "TestDatagrams.h"
 #include "UdpPeer.h"
+#include "UnitListAnswers.h"
 #include "UnitPortListener.h"
 #include "UnitSimProcess.h"
 #include "core/fleet/FleetReader.h"
@@ -36,14 +37,6 @@ QStringList texts(const std::vector<FleetUnit> &units)
                     .arg(missing.join(u','));
     }
     return list;
-}
-
-std::size_t discoveryAnswers(const UnitList &list)
-{
-    std::size_t count = 0;
-    for (std::size_t row = 0; row < list.size(); ++row)
-        count += list.at(row).answerCount;
-    return count;
 }
 
 } // namespace

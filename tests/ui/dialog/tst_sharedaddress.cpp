@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "UdpPeer.h"
+#include "UnitListAnswers.h"
 #include "UnitSimProcess.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
@@ -75,14 +76,6 @@ QStringList settingsReceived(const QString &simulatorLog)
             received << match.captured(2).trimmed();
     }
     return received;
-}
-
-std::size_t discoveryAnswers(const UnitList &list)
-{
-    std::size_t count = 0;
-    for (std::size_t row = 0; row < list.size(); ++row)
-        count += list.at(row).answerCount;
-    return count;
 }
 
 std::size_t answersAt(const UnitList &list, const QString &address)
