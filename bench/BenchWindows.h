@@ -4,8 +4,8 @@
 // time.
 
 #include "core/session/UnitSession.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramStart.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/shell/ProgramStart.h"
 
 #include <QCoreApplication>
 

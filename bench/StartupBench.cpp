@@ -2,7 +2,7 @@
 
 #include "BesideBenchmark.h"
 
-#include "ui/FirstPaint.h"
+#include "ui/shell/FirstPaint.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,11 +1,11 @@
 #include "WindowInvariants.h"
 
 #include "core/message/UnitMessage.h"
-#include "ui/MainWindow.h"
-#include "ui/UnitSettingsDialog.h"
+#include "ui/dialog/UnitSettingsDialog.h"
 #include "ui/grids/EventLogModel.h"
 #include "ui/grids/GridView.h"
 #include "ui/grids/UnitListModel.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/IpAddressEdit.h"
 #include "ui/widgets/MaskedEdit.h"
 

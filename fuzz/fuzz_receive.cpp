@@ -12,11 +12,11 @@
 #include "core/message/UnitMessage.h"
 #include "core/net/LoopbackOnly.h"
 #include "core/session/UnitSession.h"
-#include "ui/ErrorBox.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramStart.h"
-#include "ui/UnitSettingsDialog.h"
+#include "ui/dialog/UnitSettingsDialog.h"
 #include "ui/grids/GridView.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/shell/ErrorBox.h"
+#include "ui/shell/ProgramStart.h"
 
 #include <QApplication>
 #include <QImage>

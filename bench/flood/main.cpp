@@ -23,9 +23,9 @@
 #include "core/net/DroppedDatagrams.h"
 #include "core/net/LoopbackOnly.h"
 #include "core/session/UnitSession.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramStart.h"
-#include "ui/UnitSettingsDialog.h"
+#include "ui/dialog/UnitSettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/shell/ProgramStart.h"
 
 #include <QApplication>
 #include <QStringList>

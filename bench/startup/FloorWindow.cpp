@@ -3,7 +3,7 @@
 // program's way. With --text the window shows one line of text in the default
 // font, so that the cost of the fonts shows beside it.
 
-#include "ui/FirstPaint.h"
+#include "ui/shell/FirstPaint.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,12 +8,12 @@
 #include "core/net/DropReport.h"
 #include "core/net/DroppedDatagrams.h"
 #include "core/session/UnitSession.h"
-#include "ui/CommandLine.h"
-#include "ui/ErrorBox.h"
-#include "ui/FirstPaint.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramStart.h"
-#include "ui/ShutdownSignals.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/shell/CommandLine.h"
+#include "ui/shell/ErrorBox.h"
+#include "ui/shell/FirstPaint.h"
+#include "ui/shell/ProgramStart.h"
+#include "ui/shell/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Which arguments the program answers itself before anything else is made:
 // --help and --version; everything else, Qt's own options included, runs it.
 
-#include "ui/CommandLine.h"
+#include "ui/shell/CommandLine.h"
 
 #include <QTest>
 

@@ -6,8 +6,8 @@
 #include "core/fleet/FleetUnit.h"
 #include "core/session/UnitSession.h"
 #include "core/units/UnitsTableModel.h"
-#include "ui/ErrorBox.h"
-#include "ui/OpenPathPrompt.h"
+#include "ui/files/OpenPathPrompt.h"
+#include "ui/shell/ErrorBox.h"
 #include "ui/units/UnitsWindow.h"
 
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // The placement of a window as the per-user store keeps it: which values are
 // read at the first show and what they ask for, and what is written when the
 // window closes. The window itself is none of this code's business; the
-// window side (ui/WindowPlacementStore) applies what is read and reports what
-// is to be written.
+// window side (ui/placement/WindowPlacementStore) applies what is read and
+// reports what is to be written.
 
 #include "core/placement/PlacementRecord.h"
 #include "core/placement/SettingsKey.h"

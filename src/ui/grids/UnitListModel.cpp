@@ -3,7 +3,7 @@
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/SharedAddress.h"
 #include "core/session/UnitList.h"
-#include "ui/PlainToolTip.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <algorithm>
 

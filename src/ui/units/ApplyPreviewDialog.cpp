@@ -1,6 +1,6 @@
 #include "ui/units/ApplyPreviewDialog.h"
 
-#include "ui/PlainToolTipDelegate.h"
+#include "ui/widgets/PlainToolTipDelegate.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

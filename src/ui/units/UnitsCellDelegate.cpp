@@ -4,6 +4,7 @@
 #include "core/units/UnitsTableModel.h"
 #include "ui/widgets/HostNameValidator.h"
 #include "ui/widgets/IpAddressEdit.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -13,7 +13,7 @@
 // Escape takes it back, and the focus leaving the editor takes it.
 
 #include "core/units/UnitNotes.h"
-#include "ui/PlainToolTipDelegate.h"
+#include "ui/widgets/PlainToolTipDelegate.h"
 
 #include <QIcon>
 

@@ -9,12 +9,12 @@
 #include "core/session/UnitSession.h"
 #include "core/units/PreviewPlanner.h"
 #include "core/units/UnitsTableModel.h"
-#include "ui/ErrorBox.h"
-#include "ui/EscapedText.h"
-#include "ui/OpenPathPrompt.h"
+#include "ui/files/OpenPathPrompt.h"
+#include "ui/files/SavePathPrompt.h"
+#include "ui/shell/ErrorBox.h"
 #include "ui/units/ApplyPreviewDialog.h"
-#include "ui/SavePathPrompt.h"
 #include "ui/units/UnitsCellDelegate.h"
+#include "ui/widgets/EscapedText.h"
 
 #include <QDir>
 #include <QFile>

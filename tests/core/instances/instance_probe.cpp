@@ -9,7 +9,7 @@
 // queries with false, INSTANCE_PROBE_MINIMIZED=1 shows its window minimized.
 
 #include "core/instances/SingleInstanceGuard.h"
-#include "ui/WindowActivation.h"
+#include "ui/shell/WindowActivation.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -8,8 +8,8 @@
 #include "FifoEnds.h"
 #include "UnitSimProcess.h"
 #include "core/units/UnitsTableModel.h"
-#include "ui/OpenPathPrompt.h"
-#include "ui/SavePathPrompt.h"
+#include "ui/files/OpenPathPrompt.h"
+#include "ui/files/SavePathPrompt.h"
 #include "ui/units/UnitsWindow.h"
 
 #include <QAction>

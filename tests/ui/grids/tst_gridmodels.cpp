@@ -6,9 +6,9 @@
 #include "core/log/EventLog.h"
 #include "core/session/SharedAddress.h"
 #include "core/session/UnitList.h"
-#include "ui/PlainToolTip.h"
 #include "ui/grids/EventLogModel.h"
 #include "ui/grids/UnitListModel.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

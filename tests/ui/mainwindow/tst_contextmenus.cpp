@@ -10,9 +10,9 @@
 #include "core/log/LogExport.h"
 #include "core/log/LogTime.h"
 #include "core/message/UnitMessage.h"
-#include "ui/LogMenu.h"
-#include "ui/SavePathPrompt.h"
-#include "ui/UnitListMenu.h"
+#include "ui/files/SavePathPrompt.h"
+#include "ui/mainwindow/LogMenu.h"
+#include "ui/mainwindow/UnitListMenu.h"
 
 #include <QAction>
 #include <QClipboard>

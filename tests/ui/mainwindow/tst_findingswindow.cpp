@@ -3,7 +3,7 @@
 // pellar-ctl doctor, the names in it quoted.
 
 #include "core/diagnosis/FirewalldZones.h"
-#include "ui/FindingsWindow.h"
+#include "ui/mainwindow/FindingsWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

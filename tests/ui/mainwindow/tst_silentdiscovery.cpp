@@ -3,8 +3,8 @@
 
 #include "AppFixture.h"
 #include "TestDatagrams.h"
-#include "ui/FindingsWindow.h"
-#include "ui/SilentDiscoveryNotice.h"
+#include "ui/mainwindow/FindingsWindow.h"
+#include "ui/mainwindow/SilentDiscoveryNotice.h"
 #include "ui/widgets/LinkLabel.h"
 
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // keeps its placement under the main window's key and is centred, as the main
 // window is, when the storage places it nowhere else.
 
-#include "ui/WindowPlacementStore.h"
+#include "ui/placement/WindowPlacementStore.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

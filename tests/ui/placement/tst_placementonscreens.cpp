@@ -9,8 +9,8 @@
 #include "RectText.h"
 
 #include "core/placement/SettingsFormat.h"
-#include "ui/ErrorBox.h"
-#include "ui/PlacementGeometry.h"
+#include "ui/placement/PlacementGeometry.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "core/placement/SettingsFormat.h"
 #include "core/placement/SettingsKey.h"
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // a minimized window is restored to the state it had before, never reset to a
 // normal one.
 
-#include "ui/WindowActivation.h"
+#include "ui/shell/WindowActivation.h"
 
 #include <QWidget>
 #include <QtTest>

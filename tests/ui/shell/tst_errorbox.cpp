@@ -1,7 +1,7 @@
 #include "ShownText.h"
 
 #include "core/net/LinkError.h"
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

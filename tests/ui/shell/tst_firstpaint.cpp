@@ -1,7 +1,7 @@
 // Work that waits for a window's first paint: it runs after the paint, not
 // before it, once, and hooks added later run first.
 
-#include "ui/FirstPaint.h"
+#include "ui/shell/FirstPaint.h"
 
 #include <QPaintEvent>
 #include <QTest>

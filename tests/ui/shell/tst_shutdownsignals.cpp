@@ -3,8 +3,8 @@
 // its close box would close it, saving the placement.
 
 #include "AppFixture.h"
-#include "ui/ShutdownSignals.h"
-#include "ui/WindowPlacementStore.h"
+#include "ui/placement/WindowPlacementStore.h"
+#include "ui/shell/ShutdownSignals.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
-#include "ui/WindowPlacementStore.h"
+#include "ui/placement/WindowPlacementStore.h"
 
 #include "core/placement/PlacementFit.h"
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QEvent>

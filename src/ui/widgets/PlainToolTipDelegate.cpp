@@ -1,6 +1,6 @@
-#include "ui/PlainToolTipDelegate.h"
+#include "ui/widgets/PlainToolTipDelegate.h"
 
-#include "ui/PlainToolTip.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

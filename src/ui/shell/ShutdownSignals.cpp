@@ -1,6 +1,6 @@
-#include "ui/ShutdownSignals.h"
+#include "ui/shell/ShutdownSignals.h"
 
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QApplication>
 #include <QDialog>

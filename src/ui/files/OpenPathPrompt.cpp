@@ -1,4 +1,4 @@
-#include "ui/OpenPathPrompt.h"
+#include "ui/files/OpenPathPrompt.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/SavePathPrompt.h"
+#include "ui/files/SavePathPrompt.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/EscapedText.h"
+#include "ui/widgets/EscapedText.h"
 
 #include "core/text/TerminalText.h"
 

@@ -1,4 +1,4 @@
-#include "ui/WindowActivation.h"
+#include "ui/shell/WindowActivation.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/FindingsWindow.h"
+#include "ui/mainwindow/FindingsWindow.h"
 
 #include "core/diagnosis/DiscoveryDiagnosis.h"
 #include "core/diagnosis/Verdict.h"

@@ -27,7 +27,7 @@
 
 #include "core/placement/PlacementRecord.h"
 #include "core/placement/SettingsKey.h"
-#include "ui/PlacementGeometry.h"
+#include "ui/placement/PlacementGeometry.h"
 
 #include <QMargins>
 #include <QObject>

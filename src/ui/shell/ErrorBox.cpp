@@ -1,4 +1,4 @@
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include "core/net/LinkError.h"
 

@@ -1,6 +1,6 @@
-#include "ui/SendQuestion.h"
+#include "ui/dialog/SendQuestion.h"
 
-#include "ui/ErrorBox.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QMessageBox>
 

@@ -1,9 +1,9 @@
-#include "ui/SilentDiscoveryNotice.h"
+#include "ui/mainwindow/SilentDiscoveryNotice.h"
 
 #include "core/net/NetworkInterfaces.h"
 #include "core/session/UnitSession.h"
-#include "ui/ErrorBox.h"
-#include "ui/FindingsWindow.h"
+#include "ui/mainwindow/FindingsWindow.h"
+#include "ui/shell/ErrorBox.h"
 #include "ui/widgets/LinkLabel.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "ui/UnitListMenu.h"
+#include "ui/mainwindow/UnitListMenu.h"
 
 #include "core/session/UnitList.h"
 #include "core/session/UnlistedUnits.h"
-#include "ui/ErrorBox.h"
 #include "ui/grids/GridView.h"
+#include "ui/shell/ErrorBox.h"
 
 #include <QAction>
 #include <QClipboard>

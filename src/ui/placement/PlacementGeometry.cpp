@@ -1,4 +1,4 @@
-#include "ui/PlacementGeometry.h"
+#include "ui/placement/PlacementGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,14 +1,14 @@
-#include "ui/LogMenu.h"
+#include "ui/mainwindow/LogMenu.h"
 
 #include "core/files/FileTarget.h"
 #include "core/log/DiscardedRows.h"
 #include "core/log/EventLog.h"
 #include "core/log/LogExport.h"
 #include "core/net/DroppedDatagrams.h"
-#include "ui/ErrorBox.h"
-#include "ui/EscapedText.h"
-#include "ui/SavePathPrompt.h"
+#include "ui/files/SavePathPrompt.h"
 #include "ui/grids/GridView.h"
+#include "ui/shell/ErrorBox.h"
+#include "ui/widgets/EscapedText.h"
 
 #include <QAction>
 #include <QClipboard>

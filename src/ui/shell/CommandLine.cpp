@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "ui/shell/CommandLine.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

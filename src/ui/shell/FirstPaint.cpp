@@ -1,4 +1,4 @@
-#include "ui/FirstPaint.h"
+#include "ui/shell/FirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "ui/ProgramStart.h"
+#include "ui/shell/ProgramStart.h"
 
 #include "core/instances/SingleInstanceGuard.h"
 #include "core/session/UnitSession.h"
-#include "ui/ErrorBox.h"
-#include "ui/MainWindow.h"
-#include "ui/WindowActivation.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/shell/ErrorBox.h"
+#include "ui/shell/WindowActivation.h"
 
 namespace ui {
 
