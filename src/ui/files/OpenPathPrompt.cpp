@@ -6,7 +6,7 @@
 namespace ui {
 namespace {
 
-OpenPathAsker &askerSlot()
+OpenPathAsker &openAskerSlot()
 {
     static OpenPathAsker asker;
     return asker;
@@ -16,13 +16,13 @@ OpenPathAsker &askerSlot()
 
 void setOpenPathAsker(OpenPathAsker asker)
 {
-    askerSlot() = std::move(asker);
+    openAskerSlot() = std::move(asker);
 }
 
 QString askOpenPath(QWidget *parent, const QString &title, const QString &filter)
 {
-    if (askerSlot())
-        return askerSlot()(parent, title, filter);
+    if (openAskerSlot())
+        return openAskerSlot()(parent, title, filter);
     return QFileDialog::getOpenFileName(parent, title, QDir::homePath(), filter);
 }
 

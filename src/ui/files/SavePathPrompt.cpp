@@ -5,7 +5,7 @@
 namespace ui {
 namespace {
 
-SavePathAsker &askerSlot()
+SavePathAsker &saveAskerSlot()
 {
     static SavePathAsker asker;
     return asker;
@@ -15,13 +15,13 @@ SavePathAsker &askerSlot()
 
 void setSavePathAsker(SavePathAsker asker)
 {
-    askerSlot() = std::move(asker);
+    saveAskerSlot() = std::move(asker);
 }
 
 QString askSavePath(QWidget *parent, const QString &title, const QString &suggestedPath, const QString &filter)
 {
-    if (askerSlot())
-        return askerSlot()(parent, title, suggestedPath, filter);
+    if (saveAskerSlot())
+        return saveAskerSlot()(parent, title, suggestedPath, filter);
     return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
 }
 
