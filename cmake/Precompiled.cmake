@@ -20,9 +20,15 @@ function(pellar_precompile target)
 endfunction()
 
 # pellar_reuse_precompiled(TARGET FROM): TARGET uses FROM's precompiled
-# headers; the two must be compiled with the same flags.
+# headers; the two must be compiled with the same flags. A library made of
+# others (pellar_core) names the one that holds them in its
+# PELLAR_PRECOMPILED_IN property.
 function(pellar_reuse_precompiled target from)
     if(PELLAR_PRECOMPILE)
+        get_target_property(holder ${from} PELLAR_PRECOMPILED_IN)
+        if(holder)
+            set(from ${holder})
+        endif()
         target_precompile_headers(${target} REUSE_FROM ${from})
     endif()
 endfunction()
