@@ -70,6 +70,9 @@ public:
         return datagram;
     }
 
+    // For a notifier that serves the peer from an event loop.
+    int descriptor() const { return m_fd; }
+
     std::uint16_t port() const
     {
         sockaddr_in local{};
