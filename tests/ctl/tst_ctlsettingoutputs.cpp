@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <map>
 
 namespace {
@@ -123,10 +124,23 @@ QByteArray masked(const QByteArray &text)
 {
     static const QRegularExpression lastAnswer(QStringLiteral(R"("last_answer_us":\d+)"));
     static const QRegularExpression seconds(QStringLiteral(R"(\b\d+\.\d{3} s from the discovery)"));
+    static const QRegularExpression watchTime(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3}  )"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression watchJsonTime(
+        QStringLiteral(R"("time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d")"));
     QString latin1 = QString::fromLatin1(text);
     latin1.replace(lastAnswer, QStringLiteral("\"last_answer_us\":TIME"));
     latin1.replace(seconds, QStringLiteral("TIME s from the discovery"));
+    latin1.replace(watchTime, QStringLiteral("TIME  "));
+    latin1.replace(watchJsonTime, QStringLiteral("\"time\":\"TIME\""));
     return latin1.toLatin1();
+}
+
+// Whether port 33333 is bound in the network the process sees.
+bool listenPortBound(qint64 pid)
+{
+    QFile table(QStringLiteral("/proc/%1/net/udp").arg(pid));
+    return table.open(QIODevice::ReadOnly) && table.readAll().contains(":8235 ");
 }
 
 } // namespace
@@ -141,6 +155,8 @@ private Q_SLOTS:
     void hostileValues();
     void literalAnswers_data();
     void literalAnswers();
+    void watchedAnswers_data();
+    void watchedAnswers();
 
 private:
     void addColumns();
@@ -327,6 +343,40 @@ void TestCtlSettingOutputs::literalAnswers()
     }
     const LiteralUnit unit;
     checkRun(folder.path(), runCtlIn(folder.path(), arguments));
+}
+
+void TestCtlSettingOutputs::watchedAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("golden");
+
+    QTest::newRow("for people") << QStringList{"watch"} << "literal-watch.txt";
+    QTest::newRow("JSON") << QStringList{"watch", "--json"} << "literal-watch.json";
+}
+
+// What the fixed unit answers, as watch shows each message that arrives.
+void TestCtlSettingOutputs::watchedAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, golden);
+    QProcess watch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    watch.setProcessEnvironment(environment);
+    watch.start(ctlPath(), arguments);
+    QVERIFY(watch.waitForStarted());
+    QTRY_VERIFY(listenPortBound(watch.processId()));
+    const UdpPeer unit(LITERAL_ADDRESS, UNIT_PORT);
+    for (const auto &[code, answer] : LITERAL_ANSWERS)
+        unit.sendTo("127.0.0.1", LISTEN_PORT, hexBytes(answer));
+    QByteArray output;
+    QTRY_COMPARE((output += watch.readAllStandardOutput()).count('\n'), qsizetype(LITERAL_ANSWERS.size()));
+    ::kill(pid_t(watch.processId()), SIGINT);
+    QVERIFY(watch.waitForFinished(CTL_WAIT_MS));
+    QCOMPARE(watch.exitCode(), 0);
+    output += watch.readAllStandardOutput();
+    const QString difference = goldenDifference(golden, masked(output));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestCtlSettingOutputs)
