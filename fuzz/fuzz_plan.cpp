@@ -5,8 +5,8 @@
 // that `pellar-ctl set` would take.
 
 #include "core/plan/PlanReading.h"
-#include "core/session/SettingValues.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/SettingValues.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "ctl/ApplyOutput.h"
 
-#include "core/session/SettingItemNames.h"
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingValues.h"
 #include "core/text/TerminalText.h"
 #include "ctl/InterfaceJson.h"
 #include "ctl/InventoryTaking.h"

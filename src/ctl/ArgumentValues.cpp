@@ -1,7 +1,7 @@
 #include "ctl/ArgumentValues.h"
 
-#include "core/session/SettingValues.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/SettingValues.h"
+#include "core/settings/UnitSettings.h"
 #include "core/text/TerminalText.h"
 #include "ctl/CommandLine.h"
 

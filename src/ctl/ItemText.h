@@ -2,8 +2,8 @@
 // How the values of a unit's settings read on pellar-ctl's output; the
 // items' names are the core's, shared with the units window.
 
-#include "core/session/SettingItemNames.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/SettingItemNames.h"
+#include "core/settings/UnitSettings.h"
 #include "ctl/JsonWriter.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 
 #include "SimTraffic.h"
 #include "UnitSimProcess.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QHash>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "LanFixture.h"
 #include "TestBytes.h"
 #include "UnitLog.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "core/apply/ApplyPlanning.h"
 
 #include "core/plan/PlanRules.h"
-#include "core/session/SettingItemNames.h"
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingValues.h"
 
 #include <algorithm>
 #include <deque>

@@ -2,8 +2,8 @@
 
 #include "core/apply/ApplyReport.h"
 #include "core/net/LinkError.h"
-#include "core/session/SettingItemNames.h"
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingValues.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,6 @@
 #include "core/fleet/InventoryRows.h"
 
-#include "core/session/SettingItemNames.h"
+#include "core/settings/SettingItemNames.h"
 
 #include <algorithm>
 #include <tuple>

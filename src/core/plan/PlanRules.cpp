@@ -1,6 +1,6 @@
 #include "core/plan/PlanRules.h"
 
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingValues.h"
 
 namespace core {
 namespace {

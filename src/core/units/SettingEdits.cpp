@@ -1,6 +1,6 @@
 #include "core/units/SettingEdits.h"
 
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingValues.h"
 
 #include <QVariant>
 

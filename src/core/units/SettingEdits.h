@@ -4,7 +4,7 @@
 // as a plan file's row does.
 
 #include "core/plan/PlanReading.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QString>
 

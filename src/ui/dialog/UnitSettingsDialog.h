@@ -3,7 +3,7 @@
 // the answers as they come in, and sends the edited settings back.
 
 #include "core/session/UnitList.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QDialog>
 

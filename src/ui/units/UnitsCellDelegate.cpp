@@ -1,6 +1,6 @@
 #include "ui/units/UnitsCellDelegate.h"
 
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/widgets/HostNameValidator.h"
 #include "ui/widgets/IpAddressEdit.h"

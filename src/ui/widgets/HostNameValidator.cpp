@@ -1,6 +1,6 @@
 #include "ui/widgets/HostNameValidator.h"
 
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingValues.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 // units give up and take addresses.
 
 #include "core/apply/ApplyPlanning.h"
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingValues.h"
 
 #include <QTest>
 

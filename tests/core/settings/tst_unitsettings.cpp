@@ -1,5 +1,5 @@
 #include "TestBytes.h"
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "core/session/SettingValues.h"
+#include "core/settings/SettingValues.h"
 
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <arpa/inet.h>
 

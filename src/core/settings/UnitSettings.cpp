@@ -1,4 +1,4 @@
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/session/SettingItemNames.h"
+#include "core/settings/SettingItemNames.h"
 
 namespace core {
 

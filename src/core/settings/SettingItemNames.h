@@ -3,7 +3,7 @@
 // order both show them in. pellar-ctl, its inventory files and the units
 // window name them alike.
 
-#include "core/session/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <array>
 #include <string_view>
