@@ -1,5 +1,7 @@
 #include "SettingsInvariants.h"
 
+#include "core/settings/SettingMessages.h"
+
 #include <string_view>
 
 namespace fuzzcheck {

@@ -5,7 +5,7 @@
 // core's own reading against it.
 
 #include "core/message/UnitMessage.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // that `pellar-ctl set` would take.
 
 #include "core/plan/PlanReading.h"
+#include "core/settings/SettingTable.h"
 #include "core/settings/SettingValues.h"
-#include "core/settings/UnitSettings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ctl/ApplyOutput.h"
 
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/settings/SettingValues.h"
 #include "core/text/TerminalText.h"
 #include "ctl/InterfaceJson.h"

@@ -1,7 +1,7 @@
 #include "ctl/ArgumentValues.h"
 
+#include "core/settings/SettingTable.h"
 #include "core/settings/SettingValues.h"
-#include "core/settings/UnitSettings.h"
 #include "core/text/TerminalText.h"
 #include "ctl/CommandLine.h"
 

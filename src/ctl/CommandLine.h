@@ -5,7 +5,7 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <chrono>
 #include <optional>

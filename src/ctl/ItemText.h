@@ -2,8 +2,7 @@
 // How the values of a unit's settings read on pellar-ctl's output; the
 // items' names are the core's, shared with the units window.
 
-#include "core/settings/SettingItemNames.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 #include "ctl/JsonWriter.h"
 
 #include <array>

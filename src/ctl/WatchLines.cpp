@@ -2,7 +2,7 @@
 
 #include "core/message/CodeNames.h"
 #include "core/net/NetworkInterfaces.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 #include "core/text/TerminalText.h"
 #include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"

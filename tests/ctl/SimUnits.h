@@ -5,7 +5,7 @@
 
 #include "SimTraffic.h"
 #include "UnitSimProcess.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <QHash>
 #include <QList>

@@ -13,7 +13,7 @@
 
 #include "core/plan/CsvRecords.h"
 #include "core/plan/PlanFileText.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 #include "core/text/SpreadsheetCell.h"
 
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "LanFixture.h"
 #include "TestBytes.h"
 #include "UnitLog.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "TestBytes.h"
 #include "UnitSimProcess.h"
 #include "core/message/Ipv4.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <QTest>
 

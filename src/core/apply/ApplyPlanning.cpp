@@ -1,7 +1,7 @@
 #include "core/apply/ApplyPlanning.h"
 
 #include "core/plan/PlanRules.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/settings/SettingValues.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "core/apply/RowResult.h"
 #include "core/fleet/FleetUnit.h"
 #include "core/plan/PlanReading.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <cstddef>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/apply/ApplyReport.h"
 #include "core/net/LinkError.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingMessages.h"
 #include "core/settings/SettingValues.h"
 
 #include <map>

@@ -5,7 +5,7 @@
 // must go on handling events meanwhile.
 
 #include "core/session/UnitSession.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <QObject>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <array>
 #include <cstddef>

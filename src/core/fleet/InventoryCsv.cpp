@@ -2,7 +2,7 @@
 
 #include "core/fleet/InventoryRows.h"
 #include "core/net/NetworkInterfaces.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/text/SpreadsheetCell.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "core/fleet/InventoryRows.h"
 
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 
 #include <algorithm>
 #include <tuple>

@@ -4,7 +4,7 @@
 // units' queries are spread evenly, so that their answers come spread too,
 // not as one burst that a receive buffer could not hold.
 
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <chrono>
 #include <cstddef>

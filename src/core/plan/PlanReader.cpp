@@ -9,8 +9,8 @@
 #include "core/plan/PlanReading.h"
 #include "core/plan/PlanRules.h"
 
+#include "core/settings/SettingTable.h"
 #include "core/settings/SettingValues.h"
-#include "core/settings/UnitSettings.h"
 #include "core/text/SpreadsheetCell.h"
 
 #include <QTextBoundaryFinder>

@@ -16,7 +16,7 @@
 #include "core/net/SendingEndpoint.h"
 #include "core/session/SessionKeeping.h"
 #include "core/session/UnitList.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <QObject>
 

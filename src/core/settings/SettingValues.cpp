@@ -1,6 +1,6 @@
 #include "core/settings/SettingValues.h"
 
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <arpa/inet.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <QString>
 
@@ -14,6 +14,10 @@
 #include <string_view>
 
 namespace core {
+
+// The longest host name a person may type: the unit holds one more
+// character, which only its own answers bring.
+inline constexpr int HOST_NAME_TYPING_LIMIT = 12;
 
 // A value as apply's sentences write it (the changes a unit is to be sent,
 // what a unit reads after them): on or off, the host name in quotes (UTF-8,

@@ -4,7 +4,7 @@
 // as a plan file's row does.
 
 #include "core/plan/PlanReading.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 
 #include <QString>
 
@@ -12,8 +12,6 @@
 #include <variant>
 
 namespace core {
-
-using SettingValue = std::variant<bool, Text8, Octets>;
 
 // The row's value for item; empty when it keeps what the unit holds (and
 // always for the MAC, which is no setting).

@@ -1,7 +1,7 @@
 #include "core/units/UnitNotes.h"
 
 #include "core/fleet/InventoryRows.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/text/TerminalText.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/fleet/InventoryCsv.h"
 #include "core/fleet/InventoryRows.h"
 #include "core/net/NetworkInterfaces.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/text/TerminalText.h"
 
 #include <algorithm>

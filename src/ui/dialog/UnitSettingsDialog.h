@@ -3,7 +3,8 @@
 // the answers as they come in, and sends the edited settings back.
 
 #include "core/session/UnitList.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
+#include "core/settings/SettingValues.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/units/UnitsCellDelegate.h"
 
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingTable.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/widgets/HostNameValidator.h"
 #include "ui/widgets/IpAddressEdit.h"

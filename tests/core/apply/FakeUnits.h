@@ -11,7 +11,7 @@
 
 #include "PacketInfo.h"
 #include "core/message/UnitMessage.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 #include "TestBytes.h"
-#include "core/settings/UnitSettings.h"
+#include "core/settings/SettingMessages.h"
 
 #include <QTest>
 

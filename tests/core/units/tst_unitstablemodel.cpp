@@ -2,7 +2,7 @@
 // numeric sorting and the filter through a sort proxy, the marks against the
 // previous reading, and edits under the settings dialog's rules.
 
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/units/UnitsTableModel.h"
 
 #include <QAbstractItemModelTester>

@@ -6,7 +6,7 @@
 #include "AppFixture.h"
 #include "PlanRuleCases.h"
 #include "UnitSimProcess.h"
-#include "core/settings/SettingItemNames.h"
+#include "core/settings/SettingTable.h"
 #include "core/units/ApplyPreviewModel.h"
 #include "core/units/UnitsTableModel.h"
 #include "ui/files/OpenPathPrompt.h"
