@@ -82,22 +82,6 @@ std::string settingOptionNames()
 
 } // namespace
 
-bool SettingChanges::any() const
-{
-    return dhcp || ntp || hostName || ip || netmask || gateway || ntpServer;
-}
-
-void SettingChanges::applyTo(core::UnitSettings &settings) const
-{
-    settings.dhcp = dhcp.value_or(settings.dhcp);
-    settings.ntp = ntp.value_or(settings.ntp);
-    settings.hostName = hostName.value_or(settings.hostName);
-    settings.ip = ip.value_or(settings.ip);
-    settings.netmask = netmask.value_or(settings.netmask);
-    settings.gateway = gateway.value_or(settings.gateway);
-    settings.ntpServer = ntpServer.value_or(settings.ntpServer);
-}
-
 CommandLineResult parseCommandLine(const std::vector<std::string> &arguments)
 {
     if (wantsHelp(arguments))

@@ -27,18 +27,7 @@ public:
 };
 
 // The values `set` was given; the others stay as the unit reported them.
-struct SettingChanges {
-    std::optional<bool> dhcp;
-    std::optional<bool> ntp;
-    std::optional<core::Text8> hostName;
-    std::optional<core::Octets> ip;
-    std::optional<core::Octets> netmask;
-    std::optional<core::Octets> gateway;
-    std::optional<core::Octets> ntpServer;
-
-    bool any() const;
-    void applyTo(core::UnitSettings &settings) const;
-};
+using core::SettingChanges;
 
 struct Invocation {
     Command command = Command::Discover;

@@ -10,21 +10,6 @@
 namespace ctl {
 namespace {
 
-bool isChanged(const SettingChanges &changes, SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return changes.dhcp.has_value();
-    case SettingItem::Ntp: return changes.ntp.has_value();
-    case SettingItem::HostName: return changes.hostName.has_value();
-    case SettingItem::Gateway: return changes.gateway.has_value();
-    case SettingItem::Netmask: return changes.netmask.has_value();
-    case SettingItem::Ip: return changes.ip.has_value();
-    case SettingItem::NtpServer: return changes.ntpServer.has_value();
-    case SettingItem::Mac: return false;
-    }
-    return false;
-}
-
 std::string valueText(const core::ItemAnswer &answer)
 {
     std::string text;
@@ -36,7 +21,7 @@ std::string changesText(const SetReport &report)
 {
     TextTable table;
     for (const SettingItem item : SETTABLE_ITEMS) {
-        if (!isChanged(report.changes, item))
+        if (!report.changes.value(item))
             continue;
         const std::string after = valueText(itemOf(*report.sent, item));
         const std::string before = valueText(*report.before.answer(item));

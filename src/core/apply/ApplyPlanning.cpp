@@ -130,7 +130,8 @@ void Planner::matchRow(std::size_t index)
     planned.unit = found->second.front();
     const FleetUnit &unit = m_inventory[*planned.unit];
     planned.before = unit.settings();
-    planned.after = withRow(planned.before, row);
+    planned.after = planned.before;
+    row.applyTo(planned.after);
     planned.changes = differences(planned.before, planned.after);
     // A MAC's later rows are refused: the first is the one that moves it.
     if (!m_rowByUnit[*planned.unit])
@@ -299,18 +300,6 @@ void Planner::order()
 ApplyPlan planApplication(const std::vector<PlanRow> &rows, const std::vector<FleetUnit> &inventory)
 {
     return Planner(rows, inventory).plan();
-}
-
-UnitSettings withRow(UnitSettings settings, const PlanRow &row)
-{
-    settings.dhcp = row.dhcp.value_or(settings.dhcp);
-    settings.ntp = row.ntp.value_or(settings.ntp);
-    settings.hostName = row.hostName.value_or(settings.hostName);
-    settings.ip = row.ip.value_or(settings.ip);
-    settings.netmask = row.netmask.value_or(settings.netmask);
-    settings.gateway = row.gateway.value_or(settings.gateway);
-    settings.ntpServer = row.ntpServer.value_or(settings.ntpServer);
-    return settings;
 }
 
 std::vector<SettingItem> differences(const UnitSettings &from, const UnitSettings &to)

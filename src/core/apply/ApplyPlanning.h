@@ -46,9 +46,6 @@ struct ApplyPlan {
 // the subnet they are in.
 ApplyPlan planApplication(const std::vector<PlanRow> &rows, const std::vector<FleetUnit> &inventory);
 
-// The unit's settings with what the row gives over them.
-UnitSettings withRow(UnitSettings settings, const PlanRow &row);
-
 // The settable items in which two readings differ, in SETTABLE_ITEMS' order.
 std::vector<SettingItem> differences(const UnitSettings &from, const UnitSettings &to);
 // `hostname "unit3" -> "cam-north", ip 10.0.0.3 -> 10.0.0.30` (UTF-8,

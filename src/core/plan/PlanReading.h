@@ -6,6 +6,7 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
+#include "core/settings/SettingTable.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -28,18 +29,11 @@ inline constexpr qsizetype PLAN_CELL_LIMIT = 1'000;
 // millions.
 inline constexpr std::size_t PLAN_PROBLEM_LIMIT = 1'000;
 
-// One unit's row. A value left out (an empty cell, or no such column) keeps
-// what the unit holds.
-struct PlanRow {
+// One unit's row: the changes it asks of the unit its MAC names. A value
+// left out (an empty cell, or no such column) keeps what the unit holds.
+struct PlanRow : SettingChanges {
     int line = 0; // the file line the row begins on, from 1
     MacAddress mac{};
-    std::optional<bool> dhcp;
-    std::optional<bool> ntp;
-    std::optional<Text8> hostName; // Latin-1, as the unit is sent it
-    std::optional<Octets> ip;
-    std::optional<Octets> netmask;
-    std::optional<Octets> gateway;
-    std::optional<Octets> ntpServer;
     // The row's cells as the file holds them, for whoever writes the plan
     // back with a result beside each row.
     QStringList cells;

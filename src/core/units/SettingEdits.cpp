@@ -5,55 +5,10 @@
 #include <QVariant>
 
 namespace core {
-namespace {
-
-template<typename T> std::optional<SettingValue> widened(const std::optional<T> &value)
-{
-    return value ? std::optional<SettingValue>(*value) : std::nullopt;
-}
-
-template<typename T> void narrowInto(std::optional<T> &field, const std::optional<SettingValue> &value)
-{
-    if (value && std::holds_alternative<T>(*value))
-        field = std::get<T>(*value);
-    else
-        field.reset();
-}
-
-} // namespace
 
 std::optional<SettingValue> plannedValue(const PlanRow &row, SettingItem item)
 {
-    switch (item) {
-    case SettingItem::Dhcp: return widened(row.dhcp);
-    case SettingItem::Ntp: return widened(row.ntp);
-    case SettingItem::HostName: return widened(row.hostName);
-    case SettingItem::Ip: return widened(row.ip);
-    case SettingItem::Netmask: return widened(row.netmask);
-    case SettingItem::Gateway: return widened(row.gateway);
-    case SettingItem::NtpServer: return widened(row.ntpServer);
-    case SettingItem::Mac: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-void setPlannedValue(PlanRow &row, SettingItem item, std::optional<SettingValue> value)
-{
-    switch (item) {
-    case SettingItem::Dhcp: narrowInto(row.dhcp, value); break;
-    case SettingItem::Ntp: narrowInto(row.ntp, value); break;
-    case SettingItem::HostName: narrowInto(row.hostName, value); break;
-    case SettingItem::Ip: narrowInto(row.ip, value); break;
-    case SettingItem::Netmask: narrowInto(row.netmask, value); break;
-    case SettingItem::Gateway: narrowInto(row.gateway, value); break;
-    case SettingItem::NtpServer: narrowInto(row.ntpServer, value); break;
-    case SettingItem::Mac: break;
-    }
-}
-
-bool plansNothing(const PlanRow &row)
-{
-    return !row.dhcp && !row.ntp && !row.hostName && !row.ip && !row.netmask && !row.gateway && !row.ntpServer;
+    return row.value(item);
 }
 
 std::optional<SettingValue> answeredValue(const std::optional<ItemAnswer> &answer)

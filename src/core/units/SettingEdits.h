@@ -16,9 +16,6 @@ namespace core {
 // The row's value for item; empty when it keeps what the unit holds (and
 // always for the MAC, which is no setting).
 std::optional<SettingValue> plannedValue(const PlanRow &row, SettingItem item);
-void setPlannedValue(PlanRow &row, SettingItem item, std::optional<SettingValue> value);
-// Whether the row changes nothing.
-bool plansNothing(const PlanRow &row);
 
 // What an answer said, as a value a person could give; empty without one.
 std::optional<SettingValue> answeredValue(const std::optional<ItemAnswer> &answer);

@@ -352,8 +352,8 @@ void UnitsTableModel::edit(const Row &row, SettingItem item, std::optional<Setti
     PlanRow fresh;
     fresh.mac = mac;
     PlanRow &edits = found != m_edits.end() ? found->second : m_edits.emplace(mac, fresh).first->second;
-    setPlannedValue(edits, item, value);
-    if (plansNothing(edits))
+    edits.setValue(item, value);
+    if (!edits.any())
         m_edits.erase(mac);
 }
 
