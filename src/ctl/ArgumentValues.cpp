@@ -88,6 +88,17 @@ core::Text8 hostNameValue(std::string_view option, std::string_view text)
     return name.toLatin1().toStdString();
 }
 
+core::SettingValue settingValue(core::SettingItem item, std::string_view option, std::string_view text)
+{
+    switch (core::kindOf(item)) {
+    case core::SettingKind::Flag: return onOffValue(option, text);
+    case core::SettingKind::HostName: return hostNameValue(option, text);
+    case core::SettingKind::Address: return dottedValue(option, text);
+    case core::SettingKind::Mac: break;
+    }
+    throw UsageError(std::string(option) + " sets nothing a unit can be given");
+}
+
 std::chrono::milliseconds secondsValue(std::string_view option, std::string_view text)
 {
     double value = 0;

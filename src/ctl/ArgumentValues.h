@@ -4,6 +4,7 @@
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
+#include "core/settings/SettingTable.h"
 
 #include <chrono>
 #include <string>
@@ -29,6 +30,9 @@ core::Octets dottedValue(std::string_view option, std::string_view text);
 // control character (C0, DEL, C1), read from the locale's encoding; returned
 // as the Latin-1 bytes a unit is sent.
 core::Text8 hostNameValue(std::string_view option, std::string_view text);
+// The value of a setting's option, read as its item's kind wants it: one of
+// the three above.
+core::SettingValue settingValue(core::SettingItem item, std::string_view option, std::string_view text);
 // A number of seconds, fractions allowed, from 0 to LONGEST_WAIT_SECONDS.
 std::chrono::milliseconds secondsValue(std::string_view option, std::string_view text);
 

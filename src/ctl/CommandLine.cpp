@@ -40,13 +40,7 @@ void takeOption(Invocation &invocation, const OptionEntry &option, std::string_v
         break;
     case OptionId::Json: invocation.format = OutputFormat::Json; break;
     case OptionId::Csv: invocation.format = OutputFormat::Csv; break;
-    case OptionId::Dhcp: changes.dhcp = onOffValue(name, value); break;
-    case OptionId::Ntp: changes.ntp = onOffValue(name, value); break;
-    case OptionId::HostName: changes.hostName = hostNameValue(name, value); break;
-    case OptionId::Ip: changes.ip = dottedValue(name, value); break;
-    case OptionId::Netmask: changes.netmask = dottedValue(name, value); break;
-    case OptionId::Gateway: changes.gateway = dottedValue(name, value); break;
-    case OptionId::NtpServer: changes.ntpServer = dottedValue(name, value); break;
+    case OptionId::Setting: changes.setValue(*option.setting, settingValue(*option.setting, name, value)); break;
     case OptionId::NoVerify: invocation.verify = false; break;
     case OptionId::Help:
     case OptionId::Version: break; // taken by no command

@@ -37,9 +37,37 @@ constexpr unsigned SET = commandBit(Command::Set);
 constexpr unsigned EVERY_COMMAND = LISTING | READING | APPLY | commandBit(Command::Watch) | commandBit(Command::Doctor);
 constexpr std::string_view ON_OFF = "on off";
 
+// `set`'s option for an item: its name and help from the settings' table,
+// its value from the item's kind.
+constexpr OptionEntry settingOption(core::SettingItem item)
+{
+    const core::SettingDescriptor &row = core::descriptor(item);
+    OptionEntry option{.id = OptionId::Setting,
+                       .name = row.option,
+                       .commands = SET,
+                       .setting = item,
+                       .description = row.optionHelp};
+    switch (core::kindOf(item)) {
+    case core::SettingKind::Flag:
+        option.value = OptionValue::Choice;
+        option.choices = ON_OFF;
+        break;
+    case core::SettingKind::HostName:
+        option.value = OptionValue::Free;
+        option.valueName = "NAME";
+        break;
+    case core::SettingKind::Address:
+        option.value = OptionValue::Free;
+        option.valueName = "A";
+        break;
+    case core::SettingKind::Mac: break;
+    }
+    return option;
+}
+
 // In the order each command's synopsis shows its options and the completion
-// offers them.
-constexpr auto OPTIONS = std::to_array<OptionEntry>({
+// offers them: these, the settings, then the rest.
+constexpr auto OPTIONS_BEFORE_SETTINGS = std::to_array<OptionEntry>({
     {.id = OptionId::DryRun,
      .name = "--dry-run",
      .commands = APPLY,
@@ -56,55 +84,9 @@ constexpr auto OPTIONS = std::to_array<OptionEntry>({
      .valueName = "SECONDS",
      .commands = APPLY,
      .description = "how long a unit's read-back is asked again until it reads as sent (default 3 s)"},
-    {.id = OptionId::Dhcp,
-     .name = "--dhcp",
-     .value = OptionValue::Choice,
-     .choices = ON_OFF,
-     .commands = SET,
-     .setting = true,
-     .description = "turn the unit's DHCP on or off"},
-    {.id = OptionId::Ntp,
-     .name = "--ntp",
-     .value = OptionValue::Choice,
-     .choices = ON_OFF,
-     .commands = SET,
-     .setting = true,
-     .description = "turn its NTP on or off"},
-    {.id = OptionId::HostName,
-     .name = "--hostname",
-     .value = OptionValue::Free,
-     .valueName = "NAME",
-     .commands = SET,
-     .setting = true,
-     .description = "its new host name"},
-    {.id = OptionId::Ip,
-     .name = "--ip",
-     .value = OptionValue::Free,
-     .valueName = "A",
-     .commands = SET,
-     .setting = true,
-     .description = "its new IP address"},
-    {.id = OptionId::Netmask,
-     .name = "--netmask",
-     .value = OptionValue::Free,
-     .valueName = "A",
-     .commands = SET,
-     .setting = true,
-     .description = "its new netmask"},
-    {.id = OptionId::Gateway,
-     .name = "--gateway",
-     .value = OptionValue::Free,
-     .valueName = "A",
-     .commands = SET,
-     .setting = true,
-     .description = "its new gateway"},
-    {.id = OptionId::NtpServer,
-     .name = "--ntp-server",
-     .value = OptionValue::Free,
-     .valueName = "A",
-     .commands = SET,
-     .setting = true,
-     .description = "its new NTP server"},
+});
+
+constexpr auto OPTIONS_AFTER_SETTINGS = std::to_array<OptionEntry>({
     {.id = OptionId::NoVerify,
      .name = "--no-verify",
      .commands = SET,
@@ -134,8 +116,19 @@ constexpr auto OPTIONS = std::to_array<OptionEntry>({
     {.id = OptionId::Version, .name = "--version", .description = "show the version and end"},
 });
 
-// Each command and each option once, as the lookups below take for granted
-// (the enums' last values are Apply and Version).
+constexpr auto OPTIONS = [] {
+    std::array<OptionEntry,
+               OPTIONS_BEFORE_SETTINGS.size() + core::SETTABLE_ITEMS.size() + OPTIONS_AFTER_SETTINGS.size()>
+        options{};
+    auto next = std::copy(OPTIONS_BEFORE_SETTINGS.begin(), OPTIONS_BEFORE_SETTINGS.end(), options.begin());
+    next = std::transform(core::SETTABLE_ITEMS.begin(), core::SETTABLE_ITEMS.end(), next, settingOption);
+    std::copy(OPTIONS_AFTER_SETTINGS.begin(), OPTIONS_AFTER_SETTINGS.end(), next);
+    return options;
+}();
+
+// Each command and each option once, a setting's once per item, as the
+// lookups below take for granted (the enums' last values are Apply and
+// Version).
 constexpr bool eachListedOnce()
 {
     for (int command = 0; command <= int(Command::Apply); ++command)
@@ -144,8 +137,14 @@ constexpr bool eachListedOnce()
             != 1)
             return false;
     for (int id = 0; id <= int(OptionId::Version); ++id)
+        if (id != int(OptionId::Setting)
+            && std::count_if(OPTIONS.begin(), OPTIONS.end(), [id](const OptionEntry &entry) {
+                   return int(entry.id) == id;
+               }) != 1)
+            return false;
+    for (const core::SettingItem item : core::SETTABLE_ITEMS)
         if (std::count_if(OPTIONS.begin(), OPTIONS.end(),
-                          [id](const OptionEntry &entry) { return int(entry.id) == id; })
+                          [item](const OptionEntry &entry) { return entry.setting == item; })
             != 1)
             return false;
     return true;

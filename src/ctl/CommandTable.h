@@ -3,8 +3,10 @@
 // from here, and the help text and the bash completion are written from it,
 // so that none of them offers what another does not know.
 
+#include "core/settings/SettingTable.h"
 #include "ctl/CommandLine.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,13 +34,7 @@ enum class OptionId {
     DryRun,
     Wait,
     Settle,
-    Dhcp,
-    Ntp,
-    HostName,
-    Ip,
-    Netmask,
-    Gateway,
-    NtpServer,
+    Setting, // one per item a unit can be given, from the settings' table
     NoVerify,
     Timeout,
     Json,
@@ -57,7 +53,7 @@ enum class OptionValue {
 };
 
 struct OptionEntry {
-    OptionId id;
+    OptionId id = OptionId::Help;
     std::string_view name;
     std::string_view shortName = {}; // "-h", or empty
     OptionValue value = OptionValue::None;
@@ -65,7 +61,7 @@ struct OptionEntry {
     std::string_view choices = {};   // blank-separated
     unsigned commands = 0;           // commandBit()s; 0: answered before any command is looked at
     std::string_view excludes = {};  // an option it cannot go with: a synopsis shows [this|that]
-    bool setting = false;            // a value `set` changes, of which it wants one at least
+    std::optional<core::SettingItem> setting = {}; // what `set` changes with it; it wants one such at least
     std::string_view description = {};
 };
 
@@ -78,6 +74,7 @@ std::span<const CommandEntry> commandTable();
 std::span<const OptionEntry> optionTable();
 
 const CommandEntry &commandEntry(Command command);
+// Not for OptionId::Setting, of which there are several.
 const OptionEntry &optionEntry(OptionId id);
 // The option of this name (not its short name), or null.
 const OptionEntry *optionNamed(std::string_view name);
