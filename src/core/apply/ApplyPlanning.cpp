@@ -306,7 +306,7 @@ std::vector<SettingItem> differences(const UnitSettings &from, const UnitSetting
 {
     std::vector<SettingItem> items;
     for (const SettingItem item : SETTABLE_ITEMS)
-        if (settingValueText(from, item) != settingValueText(to, item))
+        if (!sameHeldValue(from, to, item))
             items.push_back(item);
     return items;
 }

@@ -328,7 +328,7 @@ void PlanApplier::takeCheckAll()
             continue; // nothing to tell it by
         } else if (const auto changed = differences(expected.settings, read[index].settings()); !changed.empty()) {
             finding.change = changesText(expected.settings, read[index].settings(), changed);
-            finding.cause = causeOf(expected.settings, read[index].settings(), changed);
+            finding.cause = causeOf(read[index].settings(), changed);
         } else {
             continue;
         }
@@ -443,14 +443,12 @@ void PlanApplier::takeLocated()
 
 // The last row sent whose settings the unit now holds where it changed;
 // otherwise the last row sent.
-std::optional<std::size_t> PlanApplier::causeOf(const UnitSettings &, const UnitSettings &now,
-                                                const std::vector<SettingItem> &changed) const
+std::optional<std::size_t> PlanApplier::causeOf(const UnitSettings &now, const std::vector<SettingItem> &changed) const
 {
     for (auto row = m_sentRows.rbegin(); row != m_sentRows.rend(); ++row) {
         const UnitSettings &sent = m_plan.rows[*row].after;
-        const bool took = std::all_of(changed.begin(), changed.end(), [&](SettingItem item) {
-            return settingValueText(sent, item) == settingValueText(now, item);
-        });
+        const bool took = std::all_of(changed.begin(), changed.end(),
+                                      [&](SettingItem item) { return sameHeldValue(sent, now, item); });
         if (took)
             return *row;
     }

@@ -98,8 +98,7 @@ private:
     void locate();
     void readLocated();
     void takeLocated();
-    std::optional<std::size_t> causeOf(const UnitSettings &expected, const UnitSettings &now,
-                                       const std::vector<SettingItem> &changed) const;
+    std::optional<std::size_t> causeOf(const UnitSettings &now, const std::vector<SettingItem> &changed) const;
     void markSent();
     // What the unit holds, or where, is no longer known: checks pass it by.
     void forget(std::size_t unit);
