@@ -1,7 +1,7 @@
 #include "ctl/ApplyOutput.h"
 
 #include "core/settings/SettingTable.h"
-#include "core/settings/SettingValues.h"
+#include "core/settings/ValueText.h"
 #include "core/text/TerminalText.h"
 #include "ctl/InterfaceJson.h"
 #include "ctl/InventoryTaking.h"
@@ -58,10 +58,7 @@ void writePlacesJson(JsonWriter &json, const std::vector<core::UnitPlace> &place
 
 void writeSettingJson(JsonWriter &json, const core::UnitSettings &settings, core::SettingItem item)
 {
-    if (item == core::SettingItem::HostName)
-        json.string(settings.hostName);
-    else
-        json.string(core::settingValueText(settings, item));
+    json.string(core::valueText(core::heldValue(settings, item)));
 }
 
 } // namespace

@@ -31,13 +31,7 @@ std::string shownCell(const core::FleetUnit &unit, SettingItem item)
     if (!answer)
         return std::string(NO_VALUE);
     std::string cell;
-    if (const core::Text8 *name = std::get_if<core::Text8>(&answer->value)) {
-        cell += '"';
-        core::appendTerminalLatin1(cell, *name);
-        cell += '"';
-    } else {
-        appendValueText(cell, *answer);
-    }
+    appendValueText(cell, *answer);
     return cell;
 }
 

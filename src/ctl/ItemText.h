@@ -18,11 +18,10 @@ using core::itemLabel;
 using core::SETTABLE_ITEMS;
 using core::SHOWN_ITEMS;
 
-// on / off (with the byte when it is neither 01 nor 00), the host name in
-// quotes, an address dotted, the MAC as AB-CD-EF-01-02-03.
+// The value's quoted text (core/settings/ValueText.h) with a terminal's
+// escapes, and a flag's byte when it is neither 01 nor 00: on (byte 31).
 void appendValueText(std::string &out, const core::ItemAnswer &answer);
-// A flag as {"on": true, "raw": 1}, the host name as a string, an address
-// dotted, the MAC as "AB-CD-EF-01-02-03".
+// A flag as {"on": true, "raw": 1}, any other value as its text in a string.
 void writeValueJson(JsonWriter &json, const core::ItemAnswer &answer);
 
 // The item as these settings hold it, as a unit would answer it.

@@ -2,7 +2,7 @@
 
 #include "core/plan/PlanRules.h"
 #include "core/settings/SettingTable.h"
-#include "core/settings/SettingValues.h"
+#include "core/settings/ValueText.h"
 
 #include <algorithm>
 #include <deque>
@@ -317,8 +317,8 @@ std::string changesText(const UnitSettings &from, const UnitSettings &to, const 
     for (const SettingItem item : items) {
         if (!text.empty())
             text += ", ";
-        text
-            += std::string(itemKey(item)) + ' ' + settingValueText(from, item) + " -> " + settingValueText(to, item);
+        text += std::string(itemKey(item)) + ' ' + quotedValueUtf8(heldValue(from, item)) + " -> "
+                + quotedValueUtf8(heldValue(to, item));
     }
     return text;
 }

@@ -3,7 +3,7 @@
 #include "core/apply/ApplyReport.h"
 #include "core/net/LinkError.h"
 #include "core/settings/SettingMessages.h"
-#include "core/settings/SettingValues.h"
+#include "core/settings/ValueText.h"
 
 #include <map>
 #include <set>
@@ -53,8 +53,8 @@ std::string unsentText(const UnitSettings &sent, const UnitSettings &read, const
     for (const SettingItem item : items) {
         if (!text.empty())
             text += ", ";
-        text += std::string(itemKey(item)) + " sent " + settingValueText(sent, item) + ", reads "
-                + settingValueText(read, item);
+        text += std::string(itemKey(item)) + " sent " + quotedValueUtf8(heldValue(sent, item)) + ", reads "
+                + quotedValueUtf8(heldValue(read, item));
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "core/fleet/InventoryRows.h"
 #include "core/net/NetworkInterfaces.h"
 #include "core/settings/SettingTable.h"
+#include "core/settings/ValueText.h"
 #include "core/text/SpreadsheetCell.h"
 
 #include <QStringList>
@@ -18,30 +19,32 @@ QString macText(const FleetUnit &unit)
     return mac ? QString::fromStdString(formatMac(*mac)) : QString();
 }
 
-} // namespace
-
-QString plainValueText(const std::optional<ItemAnswer> &answer)
+QString headerText()
 {
-    if (!answer)
-        return {};
-    if (const bool *on = std::get_if<bool>(&answer->value))
-        return *on ? QStringLiteral("on") : QStringLiteral("off");
-    if (const Text8 *name = std::get_if<Text8>(&answer->value))
-        return QString::fromLatin1(name->data(), qsizetype(name->size()));
-    if (const Octets *address = std::get_if<Octets>(&answer->value))
-        return QString::fromStdString(dottedText(*address));
-    return {};
+    QStringList names{QString::fromLatin1(itemKey(SettingItem::Mac)), QStringLiteral("address"),
+                      QStringLiteral("interface"), QStringLiteral("name")};
+    for (const SettingItem item : SETTABLE_ITEMS)
+        names << QString::fromLatin1(itemKey(item));
+    names << QStringLiteral("status");
+    return names.join(u',');
 }
+
+QString answerText(const std::optional<ItemAnswer> &answer)
+{
+    return answer ? QString::fromLatin1(valueText(answer->value)) : QString();
+}
+
+} // namespace
 
 std::string inventoryCsv(const std::vector<FleetUnit> &units)
 {
-    QString out = QString::fromLatin1(INVENTORY_CSV_HEADER) + QLatin1String(CSV_LINE_END);
+    QString out = headerText() + QLatin1String(CSV_LINE_END);
     for (const FleetUnit &unit : units) {
         QStringList cells{macText(unit), QString::fromStdString(unit.address.text()),
                           csvField(QString::fromStdString(interfaceText(unit.interfaceIndex))),
                           csvField(QString::fromLatin1(unit.name.data(), qsizetype(unit.name.size())))};
         for (const SettingItem item : SETTABLE_ITEMS)
-            cells << csvField(plainValueText(unit.answer(item)));
+            cells << csvField(answerText(unit.answer(item)));
         cells << csvField(QString::fromStdString(statusText(unit)));
         out += cells.join(u',') + QLatin1String(CSV_LINE_END);
     }

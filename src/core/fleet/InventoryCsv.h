@@ -13,16 +13,10 @@
 
 namespace core {
 
-// The CSV header, in this order, exactly: scripts and plans read it by name.
-inline constexpr std::string_view INVENTORY_CSV_HEADER
-    = "mac,address,interface,name,dhcp,ntp,hostname,ip,netmask,gateway,ntp_server,status";
-
-// The rows in the order given, each cell guarded as csvField guards it;
+// A header of mac, address, interface, name, the settable items' keys and
+// status, in this order, exactly: scripts and plans read it by name. Then
+// the rows in the order given, each cell guarded as csvField guards it;
 // UTF-8, lines ended by CR LF.
 std::string inventoryCsv(const std::vector<FleetUnit> &units);
-
-// A value as its cell holds it before the guard: on / off, the host name as
-// it is (Latin-1), an address dotted; "" without an answer or for a MAC.
-QString plainValueText(const std::optional<ItemAnswer> &answer);
 
 } // namespace core

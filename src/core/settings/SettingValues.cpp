@@ -10,23 +10,6 @@
 
 namespace core {
 
-std::string settingValueText(const UnitSettings &settings, SettingItem item)
-{
-    switch (item) {
-    case SettingItem::Dhcp: return settings.dhcp ? "on" : "off";
-    case SettingItem::Ntp: return settings.ntp ? "on" : "off";
-    case SettingItem::HostName:
-        return '"' + QString::fromLatin1(settings.hostName.data(), qsizetype(settings.hostName.size())).toStdString()
-               + '"';
-    case SettingItem::Gateway: return dottedText(settings.gateway);
-    case SettingItem::Netmask: return dottedText(settings.netmask);
-    case SettingItem::Ip: return dottedText(settings.ip);
-    case SettingItem::Mac: return formatMac(settings.mac);
-    case SettingItem::NtpServer: return dottedText(settings.ntpServer);
-    }
-    return {};
-}
-
 std::optional<bool> onOffText(std::string_view text)
 {
     if (text == "on")

@@ -19,12 +19,6 @@ namespace core {
 // character, which only its own answers bring.
 inline constexpr int HOST_NAME_TYPING_LIMIT = 12;
 
-// A value as apply's sentences write it (the changes a unit is to be sent,
-// what a unit reads after them): on or off, the host name in quotes (UTF-8,
-// unescaped: whoever shows it escapes it), an address dotted, the MAC as
-// AB-CD-EF-01-02-03. Inventory and plan files write the host name bare.
-std::string settingValueText(const UnitSettings &settings, SettingItem item);
-
 // "on" or "off", nothing else.
 std::optional<bool> onOffText(std::string_view text);
 

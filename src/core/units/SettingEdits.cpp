@@ -1,6 +1,7 @@
 #include "core/units/SettingEdits.h"
 
 #include "core/settings/SettingValues.h"
+#include "core/settings/ValueText.h"
 
 #include <QVariant>
 
@@ -13,24 +14,15 @@ std::optional<SettingValue> plannedValue(const PlanRow &row, SettingItem item)
 
 std::optional<SettingValue> answeredValue(const std::optional<ItemAnswer> &answer)
 {
-    if (!answer)
+    if (!answer || !isSettable(answer->item))
         return std::nullopt;
-    if (const bool *on = std::get_if<bool>(&answer->value))
-        return *on;
-    if (const Text8 *name = std::get_if<Text8>(&answer->value))
-        return *name;
-    if (const Octets *address = std::get_if<Octets>(&answer->value))
-        return *address;
-    return std::nullopt;
+    return answer->value;
 }
 
 QString settingValueText(const SettingValue &value)
 {
-    if (const bool *on = std::get_if<bool>(&value))
-        return *on ? QStringLiteral("on") : QStringLiteral("off");
-    if (const Text8 *name = std::get_if<Text8>(&value))
-        return QString::fromLatin1(name->data(), qsizetype(name->size()));
-    return QString::fromStdString(dottedText(std::get<Octets>(value)));
+    const Text8 text = valueText(value);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 std::optional<SettingValue> typedSettingValue(SettingItem item, const QVariant &typed)

@@ -20,7 +20,7 @@ std::optional<SettingValue> plannedValue(const PlanRow &row, SettingItem item);
 // What an answer said, as a value a person could give; empty without one.
 std::optional<SettingValue> answeredValue(const std::optional<ItemAnswer> &answer);
 
-// As the inventory writes it: on / off, the host name, an address dotted.
+// The value's text (core/settings/ValueText.h), as the inventory writes it.
 QString settingValueText(const SettingValue &value);
 
 // A typed value under the rules the settings dialog keeps: on / off (or a
