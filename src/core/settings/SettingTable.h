@@ -182,6 +182,12 @@ inline constexpr std::array<SettingItem, settingtable::settableCount()> SETTABLE
     return items;
 }();
 
+// Where a settable item stands among SETTABLE_ITEMS.
+constexpr std::size_t settableIndex(SettingItem item)
+{
+    return std::size_t(std::find(SETTABLE_ITEMS.begin(), SETTABLE_ITEMS.end(), item) - SETTABLE_ITEMS.begin());
+}
+
 // The items a reading asks for, in the order it asks: that of their codes.
 inline constexpr std::array<SettingItem, SETTING_COUNT> QUERIED_ITEMS = [] {
     std::array<SettingItem, SETTING_COUNT> items = SHOWN_ITEMS;

@@ -27,28 +27,24 @@ QString settingValueText(const SettingValue &value)
 
 std::optional<SettingValue> typedSettingValue(SettingItem item, const QVariant &typed)
 {
-    switch (item) {
-    case SettingItem::Dhcp:
-    case SettingItem::Ntp:
+    switch (kindOf(item)) {
+    case SettingKind::Flag:
         if (typed.typeId() == QMetaType::Bool)
             return typed.toBool();
         if (const auto on = onOffText(typed.toString().trimmed().toStdString()))
             return *on;
         return std::nullopt;
-    case SettingItem::HostName: {
+    case SettingKind::HostName: {
         const QString name = typed.toString();
         if (checkHostName(name).fault != HostNameFault::None)
             return std::nullopt;
         return name.toLatin1().toStdString();
     }
-    case SettingItem::Ip:
-    case SettingItem::Netmask:
-    case SettingItem::Gateway:
-    case SettingItem::NtpServer:
+    case SettingKind::Address:
         if (const auto address = strictDotted(typed.toString().trimmed().toStdString()))
             return *address;
         return std::nullopt;
-    case SettingItem::Mac: return std::nullopt;
+    case SettingKind::Mac: break;
     }
     return std::nullopt;
 }

@@ -17,7 +17,8 @@ namespace core {
 // always for the MAC, which is no setting).
 std::optional<SettingValue> plannedValue(const PlanRow &row, SettingItem item);
 
-// What an answer said, as a value a person could give; empty without one.
+// What an answer said, as a value a person could give; empty without one,
+// and for the MAC.
 std::optional<SettingValue> answeredValue(const std::optional<ItemAnswer> &answer);
 
 // The value's text (core/settings/ValueText.h), as the inventory writes it.

@@ -42,16 +42,9 @@ UnitsTableModel::UnitsTableModel(QObject *parent)
 
 std::optional<SettingItem> UnitsTableModel::itemOf(int column)
 {
-    switch (column) {
-    case DHCP: return SettingItem::Dhcp;
-    case NTP: return SettingItem::Ntp;
-    case HOST_NAME: return SettingItem::HostName;
-    case IP: return SettingItem::Ip;
-    case NETMASK: return SettingItem::Netmask;
-    case GATEWAY: return SettingItem::Gateway;
-    case NTP_SERVER: return SettingItem::NtpServer;
-    default: return std::nullopt;
-    }
+    if (column < FIRST_SETTING || column >= STATUS)
+        return std::nullopt;
+    return SETTABLE_ITEMS[std::size_t(column - FIRST_SETTING)];
 }
 
 int UnitsTableModel::rowCount(const QModelIndex &parent) const

@@ -13,6 +13,7 @@
 #include "core/apply/RowResult.h"
 #include "core/fleet/FleetUnit.h"
 #include "core/plan/PlanReading.h"
+#include "core/settings/SettingTable.h"
 #include "core/units/SettingEdits.h"
 #include "core/units/UnitNotes.h"
 
@@ -36,16 +37,18 @@ public:
         ADDRESS,
         INTERFACE,
         NAME,
-        DHCP,
-        NTP,
-        HOST_NAME,
-        IP,
-        NETMASK,
-        GATEWAY,
-        NTP_SERVER,
-        STATUS,
+        FIRST_SETTING, // then a column for each item of SETTABLE_ITEMS, in its order
+        STATUS = FIRST_SETTING + int(SETTABLE_ITEMS.size()),
         RESULT, // of the last apply run; its detail in the tooltip
-        COLUMN_COUNT
+        COLUMN_COUNT,
+        // Settings' columns by name, for whoever points at one.
+        DHCP = FIRST_SETTING + int(settableIndex(SettingItem::Dhcp)),
+        NTP = FIRST_SETTING + int(settableIndex(SettingItem::Ntp)),
+        HOST_NAME = FIRST_SETTING + int(settableIndex(SettingItem::HostName)),
+        IP = FIRST_SETTING + int(settableIndex(SettingItem::Ip)),
+        NETMASK = FIRST_SETTING + int(settableIndex(SettingItem::Netmask)),
+        GATEWAY = FIRST_SETTING + int(settableIndex(SettingItem::Gateway)),
+        NTP_SERVER = FIRST_SETTING + int(settableIndex(SettingItem::NtpServer)),
     };
     enum Role {
         // Addresses and MACs as numbers, flags as flags, the rest as shown;

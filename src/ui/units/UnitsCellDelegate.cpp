@@ -17,7 +17,6 @@ namespace ui {
 namespace {
 
 using Model = core::UnitsTableModel;
-using core::SettingItem;
 
 // The order of the flag editor's choices.
 const QStringList FLAG_CHOICES{QStringLiteral("on"), QStringLiteral("off")};
@@ -25,11 +24,6 @@ const QStringList FLAG_CHOICES{QStringLiteral("on"), QStringLiteral("off")};
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
-}
-
-bool isFlag(SettingItem item)
-{
-    return item == SettingItem::Dhcp || item == SettingItem::Ntp;
 }
 
 } // namespace
@@ -69,12 +63,13 @@ QWidget *UnitsCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
     const auto item = Model::itemOf(index.column());
     if (!item)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    if (isFlag(*item)) {
+    const core::SettingKind kind = core::kindOf(*item);
+    if (kind == core::SettingKind::Flag) {
         auto *flag = new QComboBox(parent);
         flag->addItems(FLAG_CHOICES);
         return flag;
     }
-    if (*item == SettingItem::HostName) {
+    if (kind == core::SettingKind::HostName) {
         auto *name = new QLineEdit(parent);
         name->setFrame(false);
         name->setValidator(new HostNameValidator(name));
