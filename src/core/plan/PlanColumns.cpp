@@ -13,22 +13,20 @@ struct KnownColumn {
     PlanColumn column;
 };
 
-constexpr std::array<KnownColumn, 13> KNOWN_COLUMNS{{
-    {"mac", PlanColumn::Mac},
-    {"dhcp", PlanColumn::Dhcp},
-    {"ntp", PlanColumn::Ntp},
-    {"hostname", PlanColumn::HostName},
-    {"ip", PlanColumn::Ip},
-    {"netmask", PlanColumn::Netmask},
-    {"gateway", PlanColumn::Gateway},
-    {"ntp_server", PlanColumn::NtpServer},
-    // What an inventory file or a results file holds beside the settings.
-    {"address", PlanColumn::PassedOver},
-    {"interface", PlanColumn::PassedOver},
-    {"name", PlanColumn::PassedOver},
-    {"status", PlanColumn::PassedOver},
-    {"result", PlanColumn::PassedOver},
-}};
+// What an inventory file or a results file holds beside the settings.
+constexpr std::array<std::string_view, 5> PASSED_OVER_COLUMNS{"address", "interface", "name", "status", "result"};
+
+// In the order a near miss is looked for: the key, the settings, the rest.
+constexpr auto KNOWN_COLUMNS = [] {
+    std::array<KnownColumn, 1 + SETTABLE_ITEMS.size() + PASSED_OVER_COLUMNS.size()> known{};
+    auto next = known.begin();
+    *next++ = {itemKey(SettingItem::Mac), {SettingItem::Mac}};
+    for (const SettingItem item : SETTABLE_ITEMS)
+        *next++ = {itemKey(item), {item}};
+    for (const std::string_view name : PASSED_OVER_COLUMNS)
+        *next++ = {name, {}};
+    return known;
+}();
 
 // Edits (a character added, dropped, changed, or two neighbours swapped)
 // within which an unknown name counts as a slip. Short names get one edit

@@ -1,7 +1,11 @@
 #pragma once
-// The columns a plan's header may name. Names match without regard to case
-// and surrounding blanks. The columns of an inventory file that are not
-// settings are known and passed over, so that an inventory file is a plan.
+// The columns a plan's header may name: the MAC's, which keys each row, and
+// those of the items a unit can be given, by their keys. Names match without
+// regard to case and surrounding blanks. The columns of an inventory file
+// that are not settings are known and passed over, so that an inventory file
+// is a plan.
+
+#include "core/settings/SettingTable.h"
 
 #include <QString>
 
@@ -10,7 +14,9 @@
 
 namespace core {
 
-enum class PlanColumn { Mac, Dhcp, Ntp, HostName, Ip, Netmask, Gateway, NtpServer, PassedOver };
+struct PlanColumn {
+    std::optional<SettingItem> item; // none: passed over
+};
 
 // The column a header cell names, if a plan knows it.
 std::optional<PlanColumn> planColumnNamed(const QString &headerCell);

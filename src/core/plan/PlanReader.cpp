@@ -62,9 +62,10 @@ private:
 
     std::optional<Header> readHeader(const CsvRecord &record);
     void readRow(const Header &header, const CsvRecord &record);
+    std::optional<SettingValue> settingCell(int line, SettingItem item, const QString &cell);
     std::optional<bool> flagCell(int line, std::string_view column, const QString &cell);
     std::optional<Octets> addressCell(int line, std::string_view column, const QString &cell);
-    std::optional<Text8> hostNameCell(int line, const QString &cell);
+    std::optional<Text8> hostNameCell(int line, std::string_view column, const QString &cell);
     void checkIpAgainstNetmask(const PlanRow &row);
 
     PlanReading &m_reading;
@@ -95,7 +96,7 @@ void PlanReader::countUnlistedProblems()
 std::optional<Header> PlanReader::readHeader(const CsvRecord &record)
 {
     Header header;
-    std::map<PlanColumn, qsizetype> seen;
+    std::map<SettingItem, qsizetype> seen;
     std::map<QString, qsizetype> unknownSeen;
     bool valid = true;
     for (qsizetype i = 0; i < record.cells.size(); ++i) {
@@ -120,18 +121,18 @@ std::optional<Header> PlanReader::readHeader(const CsvRecord &record)
             }
             continue;
         }
-        if (*column == PlanColumn::PassedOver) {
+        if (!column->item) {
             if (!unknownSeen.emplace(name.trimmed().toCaseFolded(), i).second) {
                 problem(record.line, "the header names the column " + quoted(name.trimmed()) + " twice");
                 valid = false;
             }
             continue;
         }
-        if (!seen.emplace(*column, i).second) {
+        if (!seen.emplace(*column->item, i).second) {
             problem(record.line, "the header names the column " + quoted(name.trimmed()) + " twice");
             valid = false;
         }
-        if (*column == PlanColumn::Mac)
+        if (column->item == SettingItem::Mac)
             header.macCell = i;
     }
     if (record.tooManyCells) {
@@ -163,7 +164,7 @@ std::optional<Octets> PlanReader::addressCell(int line, std::string_view column,
     return octets;
 }
 
-std::optional<Text8> PlanReader::hostNameCell(int line, const QString &cell)
+std::optional<Text8> PlanReader::hostNameCell(int line, std::string_view column, const QString &cell)
 {
     const HostNameCheck check = checkHostName(cell);
     switch (check.fault) {
@@ -171,17 +172,33 @@ std::optional<Text8> PlanReader::hostNameCell(int line, const QString &cell)
     case HostNameFault::ControlCharacter: {
         char code[sizeof "U+0000"];
         std::snprintf(code, sizeof code, "U+%04X", unsigned(check.character));
-        problem(line, "hostname takes no control characters, and " + quoted(cell) + " has " + code + " at character "
-                          + std::to_string(check.position + 1));
+        problem(line, std::string(column) + " takes no control characters, and " + quoted(cell) + " has " + code
+                          + " at character " + std::to_string(check.position + 1));
         break;
     }
     case HostNameFault::BeyondLatin1:
-        problem(line, "hostname takes only characters of Latin-1 (ISO 8859-1), which " + quoted(cell) + " goes beyond");
+        problem(line, std::string(column) + " takes only characters of Latin-1 (ISO 8859-1), which " + quoted(cell)
+                          + " goes beyond");
         break;
     case HostNameFault::TooLong:
-        problem(line, "hostname takes at most " + std::to_string(HOST_NAME_TYPING_LIMIT) + " characters, and "
-                          + quoted(cell) + " has " + std::to_string(cell.size()));
+        problem(line, std::string(column) + " takes at most " + std::to_string(HOST_NAME_TYPING_LIMIT)
+                          + " characters, and " + quoted(cell) + " has " + std::to_string(cell.size()));
         break;
+    }
+    return std::nullopt;
+}
+
+// The cell read as its item's kind wants it, a problem noted when it does
+// not: empty then.
+std::optional<SettingValue> PlanReader::settingCell(int line, SettingItem item, const QString &cell)
+{
+    const std::string_view column = itemKey(item);
+    const auto widened = [](const auto &value) { return value ? std::optional<SettingValue>(*value) : std::nullopt; };
+    switch (kindOf(item)) {
+    case SettingKind::Flag: return widened(flagCell(line, column, cell));
+    case SettingKind::HostName: return widened(hostNameCell(line, column, cell));
+    case SettingKind::Address: return widened(addressCell(line, column, cell));
+    case SettingKind::Mac: break;
     }
     return std::nullopt;
 }
@@ -220,24 +237,14 @@ void PlanReader::readRow(const Header &header, const CsvRecord &record)
     for (std::size_t i = 0; i < header.columns.size() && qsizetype(i) < record.cells.size(); ++i) {
         const QString cell = unguardedCellText(record.cells[qsizetype(i)]);
         const std::optional<PlanColumn> column = header.columns[i];
-        if (!column || cell.isEmpty())
-            continue; // keeps the unit's value
-        switch (*column) {
-        case PlanColumn::Mac:
-        case PlanColumn::PassedOver: break;
-        case PlanColumn::Dhcp: row.dhcp = flagCell(record.line, "dhcp", cell); break;
-        case PlanColumn::Ntp: row.ntp = flagCell(record.line, "ntp", cell); break;
-        case PlanColumn::HostName: row.hostName = hostNameCell(record.line, cell); break;
-        case PlanColumn::Ip: row.ip = addressCell(record.line, "ip", cell); break;
-        case PlanColumn::Netmask:
-            row.netmask = addressCell(record.line, "netmask", cell);
-            if (row.netmask)
-                if (auto gap = netmaskProblem(*row.netmask))
-                    problem(record.line, std::move(*gap));
-            break;
-        case PlanColumn::Gateway: row.gateway = addressCell(record.line, "gateway", cell); break;
-        case PlanColumn::NtpServer: row.ntpServer = addressCell(record.line, "ntp_server", cell); break;
-        }
+        // An empty cell keeps the unit's value; the MAC was read above.
+        if (!column || !column->item || column->item == SettingItem::Mac || cell.isEmpty())
+            continue;
+        const SettingItem item = *column->item;
+        row.setValue(item, settingCell(record.line, item, cell));
+        if (item == SettingItem::Netmask && row.netmask)
+            if (auto gap = netmaskProblem(*row.netmask))
+                problem(record.line, std::move(*gap));
     }
     checkIpAgainstNetmask(row);
     for (std::string &shared : m_given.problems(row, macFound))
