@@ -301,6 +301,8 @@ void UnitSettingsDialog::queryUnit()
 void UnitSettingsDialog::showAnswer(const core::ItemAnswer &answer)
 {
     using core::SettingItem;
+    // The dialog's fields are its own, fixed: an answer about an item it
+    // has no field for changes nothing.
     switch (answer.item) {
     case SettingItem::Dhcp: dhcpCheck->setChecked(std::get<bool>(answer.value)); break;
     case SettingItem::Ntp: ntpCheck->setChecked(std::get<bool>(answer.value)); break;
@@ -314,6 +316,7 @@ void UnitSettingsDialog::showAnswer(const core::ItemAnswer &answer)
         macEdit->setText(QString::fromStdString(core::formatMac(std::get<core::MacAddress>(answer.value))));
         break;
     case SettingItem::NtpServer: showAddress(*ntpServerEdit, std::get<core::Octets>(answer.value)); break;
+    default: break;
     }
 }
 
