@@ -28,6 +28,19 @@ constexpr bool codesTellItemsApart()
 // a query.
 static_assert(codesTellItemsApart(), "two items share a code, or a code is no item's");
 
+constexpr bool keysTellItemsApart()
+{
+    for (const SettingDescriptor &row : SETTING_TABLE)
+        if (row.key.empty()
+            || std::count_if(SETTING_TABLE.begin(), SETTING_TABLE.end(), [&row](const SettingDescriptor &other) {
+                   return other.key == row.key;
+               }) != 1)
+            return false;
+    return true;
+}
+// Files and JSON know an item by its key alone.
+static_assert(keysTellItemsApart(), "two items share a key, or an item has none");
+
 constexpr bool optionsOfSettableItemsOnly()
 {
     return std::all_of(SETTING_TABLE.begin(), SETTING_TABLE.end(), [](const SettingDescriptor &row) {
