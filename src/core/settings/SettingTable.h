@@ -3,9 +3,10 @@
 // files and JSON name it by, the label people read, its message code, and
 // where its value sits in UnitSettings and in SettingChanges, whose type
 // gives its kind. Every list of items, every column, every option of `set`
-// and every reading or writing of one item by name comes from the rows. An
-// item more is a number in SettingItem, its members in the two structs, its
-// row, and its code in core/message/UnitMessage.h.
+// and every reading or writing of one item by name comes from the rows.
+// Another item is, in this file, a name in SettingItem, a member in each of
+// the two structs (only UnitSettings for an item that is only read) and its
+// row; and its code in core/message/UnitMessage.h.
 
 #include "core/message/Ipv4.h"
 #include "core/message/UnitMessage.h"
@@ -157,15 +158,8 @@ constexpr std::uint8_t messageCode(SettingItem item)
     return descriptor(item).code;
 }
 
-namespace settingtable {
-
-constexpr std::size_t settableCount()
-{
-    return std::size_t(std::count_if(SETTING_TABLE.begin(), SETTING_TABLE.end(),
-                                     [](const SettingDescriptor &row) { return isSettable(row.item); }));
-}
-
-} // namespace settingtable
+inline constexpr std::size_t SETTABLE_COUNT = std::size_t(std::count_if(
+    SETTING_TABLE.begin(), SETTING_TABLE.end(), [](const SettingDescriptor &row) { return isSettable(row.item); }));
 
 // Every item, in the order shown.
 inline constexpr std::array<SettingItem, SETTING_COUNT> SHOWN_ITEMS = [] {
@@ -176,8 +170,8 @@ inline constexpr std::array<SettingItem, SETTING_COUNT> SHOWN_ITEMS = [] {
 }();
 
 // What a unit can be given, in the same order.
-inline constexpr std::array<SettingItem, settingtable::settableCount()> SETTABLE_ITEMS = [] {
-    std::array<SettingItem, settingtable::settableCount()> items{};
+inline constexpr std::array<SettingItem, SETTABLE_COUNT> SETTABLE_ITEMS = [] {
+    std::array<SettingItem, SETTABLE_COUNT> items{};
     std::copy_if(SHOWN_ITEMS.begin(), SHOWN_ITEMS.end(), items.begin(), isSettable);
     return items;
 }();
