@@ -1,7 +1,10 @@
 #include "ctl/CommandTable.h"
 
+#include "core/text/CountWords.h"
+
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ctl {
 namespace {
@@ -12,7 +15,7 @@ constexpr auto COMMANDS = std::to_array<CommandEntry>({
      "send the discovery through every interface and list each unit that answers within the wait (default 1 s): "
      "address, source port, interface, name"},
     {"inventory", Command::Inventory, Operand::None,
-     "discover as above, then read every unit that answered at once: one row per unit, keyed by MAC, with its eight "
+     "discover as above, then read every unit that answered at once: one row per unit, keyed by MAC, with its {items} "
      "settings and a status (ok, conflict(N), foreign-subnet, incomplete:ITEMS)"},
     {"apply", Command::Apply, Operand::PlanFile,
      "take inventory, then give each unit of the plan (a CSV keyed by MAC, such as an inventory file) the settings "
@@ -20,10 +23,10 @@ constexpr auto COMMANDS = std::to_array<CommandEntry>({
      "only tells what would change. PLAN - reads the plan from standard input",
      true},
     {"get", Command::Get, Operand::Address,
-     "read the unit's settings: the eight queries, then answers from ADDRESS for up to the timeout (default 1 s)"},
+     "read the unit's settings: the {items} queries, then answers from ADDRESS for up to the timeout (default 1 s)"},
     {"set", Command::Set, Operand::Address,
-     "read the unit, change only the values given, send the seven setting messages, then read it back and tell what "
-     "differs"},
+     "read the unit, change only the values given, send the {settable} setting messages, then read it back and tell "
+     "what differs"},
     {"watch", Command::Watch, Operand::None, "print every unit message as it arrives, until interrupted"},
     {"doctor", Command::Doctor, Operand::None,
      "check port 33333, the interfaces and one discovery; when no unit answers, tell the likeliest cause (firewall, "
@@ -184,6 +187,16 @@ const OptionEntry *optionNamed(std::string_view name)
 bool takes(const CommandEntry &command, const OptionEntry &option)
 {
     return (option.commands & commandBit(command.command)) != 0;
+}
+
+std::string summaryText(const CommandEntry &command)
+{
+    std::string text(command.summary);
+    for (const auto &[mark, count] : {std::pair{std::string_view(ITEMS_MARK), core::SETTING_COUNT},
+                                      std::pair{std::string_view(SETTABLE_MARK), core::SETTABLE_COUNT}})
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), core::countWord(count));
+    return text;
 }
 
 std::string_view operandName(Operand operand)

@@ -16,6 +16,11 @@ namespace ctl {
 // What a command takes besides its options.
 enum class Operand { None, Address, PlanFile };
 
+// In a summary, the number of setting items and of those a unit can be
+// given, spelled out when shown.
+inline constexpr std::string_view ITEMS_MARK = "{items}";
+inline constexpr std::string_view SETTABLE_MARK = "{settable}";
+
 // The operand that stands for standard input, for a command whose operand
 // may be read from there.
 inline constexpr std::string_view STANDARD_INPUT_OPERAND = "-";
@@ -24,7 +29,7 @@ struct CommandEntry {
     std::string_view name;
     Command command;
     Operand operand = Operand::None;
-    std::string_view summary; // one paragraph; the help wraps it
+    std::string_view summary; // one paragraph; the help wraps it and spells its marks out
     // The operand may be STANDARD_INPUT_OPERAND: what it names is read from
     // standard input (a plan generated and piped in).
     bool operandFromStandardInput = false;
@@ -80,6 +85,8 @@ const OptionEntry &optionEntry(OptionId id);
 const OptionEntry *optionNamed(std::string_view name);
 
 bool takes(const CommandEntry &command, const OptionEntry &option);
+// The command's summary as the help shows it, its marks spelled out.
+std::string summaryText(const CommandEntry &command);
 // "ADDRESS", "PLAN", or empty.
 std::string_view operandName(Operand operand);
 // The operand as a synopsis shows it: "ADDRESS", "PLAN|-", or empty.

@@ -130,7 +130,7 @@ std::string helpText()
     std::string text(INTRODUCTION);
     text += "\nCommands:\n";
     for (const CommandEntry &command : commandTable())
-        appendEntry(text, synopsis(command), synopsisIndent(command), command.summary, COMMAND_SUMMARY_COLUMN);
+        appendEntry(text, synopsis(command), synopsisIndent(command), summaryText(command), COMMAND_SUMMARY_COLUMN);
     text += '\n';
     text += VALUE_NOTES;
     text += "\nOptions:\n";

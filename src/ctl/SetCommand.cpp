@@ -2,6 +2,7 @@
 
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
+#include "core/text/CountWords.h"
 #include "ctl/ExitCodes.h"
 #include "ctl/Failure.h"
 #include "ctl/ItemText.h"
@@ -116,7 +117,8 @@ int runSet(const Invocation &invocation, core::UnitSession &session)
     if (outcome == SetOutcome::SentNotVerified)
         complain((report.messagesSent == SETTABLE_ITEMS.size()
                       ? std::string("sent")
-                      : "sent " + std::to_string(report.messagesSent) + " of the seven setting messages")
+                      : "sent " + std::to_string(report.messagesSent) + " of the "
+                            + core::countWord(SETTABLE_ITEMS.size()) + " setting messages")
                  + " to " + report.address.text() + ", not verified: " + notVerifiedText(report));
     return exitCode(outcome);
 }

@@ -1,5 +1,6 @@
 #include "ctl/SetReport.h"
 
+#include "core/text/CountWords.h"
 #include "ctl/InterfaceJson.h"
 #include "ctl/ItemText.h"
 #include "ctl/JsonWriter.h"
@@ -39,7 +40,8 @@ std::string verificationText(const SetReport &report)
     case VerificationStatus::Skipped: return "Not verified: " + verification.reason + ".\n";
     case VerificationStatus::Failed:
         return (at.empty() ? "Not verified: " : "Not verified at " + at + ": ") + verification.reason + '\n';
-    case VerificationStatus::Passed: return "Verified at " + at + ": all seven settings read as asked.\n";
+    case VerificationStatus::Passed:
+        return "Verified at " + at + ": all " + core::countWord(SETTABLE_ITEMS.size()) + " settings read as asked.\n";
     case VerificationStatus::Differs:
     case VerificationStatus::Unanswered: break;
     }
@@ -94,10 +96,11 @@ std::string setReportText(const SetReport &report)
     if (!report.sent)
         return text + readingTable(report.before) + "Nothing sent: " + itemLabelsText(report.unanswered)
                + " did not answer, and the setting messages would have carried blanks in their place.\n";
-    const std::string sending = report.messagesSent == SETTABLE_ITEMS.size()
-                                    ? "Sent the seven setting messages.\n"
-                                    : "Sent " + std::to_string(report.messagesSent)
-                                          + " of the seven setting messages; the sending stopped there.\n";
+    const std::string all = "the " + core::countWord(SETTABLE_ITEMS.size()) + " setting messages";
+    const std::string sending
+        = report.messagesSent == SETTABLE_ITEMS.size()
+              ? "Sent " + all + ".\n"
+              : "Sent " + std::to_string(report.messagesSent) + " of " + all + "; the sending stopped there.\n";
     return text + "Changed:\n" + changesText(report) + sending + verificationText(report);
 }
 

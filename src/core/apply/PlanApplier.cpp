@@ -4,6 +4,7 @@
 #include "core/net/LinkError.h"
 #include "core/settings/SettingMessages.h"
 #include "core/settings/ValueText.h"
+#include "core/text/CountWords.h"
 
 #include <map>
 #include <set>
@@ -91,8 +92,8 @@ PlanApplier::PlanApplier(UnitSession &session, ApplyPlan plan, std::vector<Fleet
         } else {
             markSent();
             forget(*current().unit);
-            finishRow(RowOutcome::SentNotVerified,
-                      "sent " + std::to_string(sent) + " of the seven setting messages, then: " + reason);
+            const std::string part = "sent " + std::to_string(sent) + " of the " + countWord(SETTABLE_COUNT);
+            finishRow(RowOutcome::SentNotVerified, part + " setting messages, then: " + reason);
         }
         next();
     });

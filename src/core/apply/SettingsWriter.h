@@ -43,7 +43,7 @@ private:
     void sendNext();
 
     UnitSession &m_session;
-    std::array<SettingMessage, 7> m_messages;
+    std::array<SettingMessage, SETTABLE_COUNT> m_messages;
     std::string m_target;
     unsigned m_via = 0;
     std::size_t m_sent = 0;
