@@ -7,9 +7,8 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,17 +28,70 @@ bool isBlank(char character)
     return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
+// One part of such a number, as C reads a literal: 0x hexadecimal, a leading
+// 0 octal, decimal otherwise; nothing past 32 bits. Moves AT past its digits.
+std::optional<std::uint64_t> resolverPart(std::string_view text, std::size_t &at)
+{
+    if (at >= text.size() || text[at] < '0' || text[at] > '9')
+        return std::nullopt;
+    unsigned base = 10;
+    if (text[at] == '0') {
+        base = 8;
+        // "0x" without a hexadecimal digit after it is an octal 0 and an x.
+        if (at + 2 < text.size() && (text[at + 1] == 'x' || text[at + 1] == 'X')
+            && std::isxdigit(static_cast<unsigned char>(text[at + 2]))) {
+            base = 16;
+            at += 2;
+        }
+    }
+    constexpr std::uint64_t LARGEST = 0xffffffffu;
+    std::uint64_t value = 0;
+    for (; at < text.size(); ++at) {
+        const char character = text[at];
+        unsigned digit = 0;
+        if (character >= '0' && character <= '9')
+            digit = unsigned(character - '0');
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(character)))
+            digit = unsigned(std::tolower(static_cast<unsigned char>(character)) - 'a' + 10);
+        else
+            break;
+        if (digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > LARGEST)
+            return std::nullopt;
+    }
+    return value;
+}
+
 // What the resolver makes of a number it reads its own way (0x7f.1,
 // 2130706433, 010.0.0.1 as 8.0.0.1), as dotted text; nothing when the text
-// is no number to it.
+// is no number to it. As inet_aton and Windows' inet_addr read it: one to
+// four parts, each but the last one octet, the last filling the octets left
+// (in a.b.c, c is 16 bits).
 std::optional<std::string> resolverNumber(std::string_view text)
 {
-    in_addr address{};
-    // inet_aton stops at a blank, where the resolver wants the text whole.
-    if (std::any_of(text.begin(), text.end(), [](char character) { return isBlank(character) || character == '\0'; })
-        || ::inet_aton(std::string(text).c_str(), &address) == 0)
+    if (std::any_of(text.begin(), text.end(), [](char character) { return isBlank(character) || character == '\0'; }))
         return std::nullopt;
-    return core::Ipv4Address::fromNetworkOrder(address.s_addr).text();
+    constexpr std::size_t OCTET_BITS = 8;
+    std::uint32_t address = 0;
+    std::size_t at = 0;
+    for (std::size_t part = 0;; ++part) {
+        const std::optional<std::uint64_t> value = resolverPart(text, at);
+        if (!value)
+            return std::nullopt;
+        if (at == text.size()) {
+            if (*value >> (OCTET_BITS * (core::OCTET_COUNT - part)) != 0)
+                return std::nullopt;
+            address |= std::uint32_t(*value);
+            break;
+        }
+        if (text[at] != core::OCTET_SEPARATOR || part + 1 == core::OCTET_COUNT || *value > 0xff)
+            return std::nullopt;
+        address |= std::uint32_t(*value) << (OCTET_BITS * (core::OCTET_COUNT - 1 - part));
+        ++at;
+    }
+    return core::Ipv4Address::fromNumber(address).text();
 }
 
 } // namespace

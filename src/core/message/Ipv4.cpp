@@ -2,9 +2,8 @@
 
 #include "core/message/SplitText.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <bit>
 
 namespace core {
 namespace {
@@ -26,14 +25,16 @@ bool isDecimalDigits(std::string_view text)
 
 } // namespace
 
+// Network order is the octets as they lie in memory, the first at the lowest
+// address, whatever the machine's own order of a number's bytes.
 Ipv4Address Ipv4Address::fromNetworkOrder(std::uint32_t networkOrder)
 {
-    return fromNumber(ntohl(networkOrder));
+    return Ipv4Address(std::bit_cast<Octets>(networkOrder));
 }
 
 std::uint32_t Ipv4Address::networkOrder() const
 {
-    return htonl(m_value);
+    return std::bit_cast<std::uint32_t>(octets());
 }
 
 std::string Ipv4Address::text() const

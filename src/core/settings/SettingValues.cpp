@@ -2,8 +2,6 @@
 
 #include "core/settings/SettingTable.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -21,12 +19,17 @@ std::optional<bool> onOffText(std::string_view text)
 
 std::optional<Octets> strictDotted(std::string_view text)
 {
-    // inet_pton refuses leading zeros; parseDotted refuses what it would take
-    // beyond four parts of digits.
-    in_addr address{};
-    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1)
+    // A leading zero is refused: to many programs 010 is eight.
+    const std::optional<Octets> octets = parseDotted(text);
+    if (!octets)
         return std::nullopt;
-    return parseDotted(text);
+    bool partStart = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (partStart && text[at] == '0' && at + 1 < text.size() && text[at + 1] != OCTET_SEPARATOR)
+            return std::nullopt;
+        partStart = text[at] == OCTET_SEPARATOR;
+    }
+    return octets;
 }
 
 std::optional<MacAddress> macFromText(std::string_view text)
