@@ -14,8 +14,8 @@
 namespace core {
 
 // What the bound socket asks for as its receive buffer: enough for a burst of
-// datagrams while the UI thread is busy. The kernel caps it at
-// net.core.rmem_max.
+// datagrams while the UI thread is busy. The Linux kernel caps it at
+// net.core.rmem_max; Windows' own default of 64 KiB loses answers in a burst.
 inline constexpr int RECEIVE_BUFFER_REQUEST = 8 * 1024 * 1024;
 
 // One datagram's place in a read: the buffer it goes into (the listener's,
@@ -24,6 +24,9 @@ struct ReceiveSlot {
     std::span<std::uint8_t> buffer;
     // The datagram's full length; more than the buffer holds when it was cut.
     std::size_t length = 0;
+    // The system cut it to the buffer without telling its full length
+    // (Windows); length is then one more than the buffer holds.
+    bool lengthUnknown = false;
     Endpoint sender;
     // The index of the network interface it arrived on; 0 when not known.
     unsigned arrivalInterface = 0;
@@ -54,8 +57,9 @@ public:
     virtual std::optional<std::uint64_t> systemDrops() const { return std::nullopt; }
 };
 
-// A socket bound to 0.0.0.0:port with a wake-up descriptor beside it.
-// Raises the binding texts when the port is taken.
+// A socket bound to 0.0.0.0:port with a wake-up beside it (an eventfd on
+// Linux, an event on Windows). Raises the binding texts when the port is
+// taken.
 std::unique_ptr<DatagramSource> openBoundSource(std::uint16_t port);
 // The same, asking for a receive buffer of receiveBuffer bytes instead.
 std::unique_ptr<DatagramSource> openBoundSourceWithBuffer(std::uint16_t port, int receiveBuffer);

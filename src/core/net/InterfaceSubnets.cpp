@@ -1,8 +1,8 @@
 #include "core/net/InterfaceSubnets.h"
 
-#include <QNetworkInterface>
+#include "core/net/NetworkInterfaces.h"
 
-#include <net/if.h>
+#include <QNetworkInterface>
 
 #include <algorithm>
 #include <charconv>
@@ -73,7 +73,7 @@ std::vector<std::string> interfaceSubnets(const std::string &interface)
 {
     std::vector<std::string> subnets;
     // By index: a name is bytes, and QNetworkInterface would take it as text.
-    const unsigned index = ::if_nametoindex(interface.c_str());
+    const unsigned index = interfaceIndex(interface);
     if (index == 0)
         return subnets;
     for (const QNetworkAddressEntry &entry : QNetworkInterface::interfaceFromIndex(int(index)).addressEntries()) {

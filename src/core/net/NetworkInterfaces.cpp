@@ -2,8 +2,6 @@
 
 #include <QNetworkInterface>
 
-#include <net/if.h>
-
 #include <algorithm>
 
 namespace core {
@@ -41,17 +39,6 @@ bool isBroadcastInterface(unsigned index)
     const std::vector<NetworkInterface> interfaces = broadcastInterfaces();
     return std::any_of(interfaces.begin(), interfaces.end(),
                        [index](const NetworkInterface &interface) { return interface.index == index; });
-}
-
-// From the kernel, not from QNetworkInterface: an interface's name is bytes,
-// which QNetworkInterface hands on as text, and anyone who may make an
-// interface chooses them; the callers show them escaped, as they are.
-std::string interfaceName(unsigned index)
-{
-    char name[IF_NAMESIZE] = {};
-    if (::if_indextoname(index, name))
-        return name;
-    return std::to_string(index);
 }
 
 std::string interfaceText(unsigned index)

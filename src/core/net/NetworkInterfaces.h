@@ -1,7 +1,8 @@
 #pragma once
 // The network interfaces a limited broadcast can leave by. Linux sends a
-// datagram to 255.255.255.255 out of the one interface its routing table picks;
-// units behind any other interface are reached only by naming it.
+// datagram to 255.255.255.255 out of the one interface its routing table
+// picks, Windows out of the adapter with the lowest metric; units behind any
+// other interface are reached only by naming it.
 
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ std::vector<NetworkInterface> broadcastInterfaces();
 // Whether the interface with this index is one of broadcastInterfaces().
 bool isBroadcastInterface(unsigned index);
 
-// The interface's name, or its index as text when it has none (any more).
+// The interface's name, or its index as text when it has none (any more):
+// the kernel's on Linux, the adapter's friendly name on Windows.
 std::string interfaceName(unsigned index);
+// The index of the interface with that name; 0 when none has it.
+unsigned interfaceIndex(const std::string &name);
 // The same, or "" for 0 (not known).
 std::string interfaceText(unsigned index);
 

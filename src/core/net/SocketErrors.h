@@ -15,9 +15,10 @@ inline constexpr const char *TEXT_CANNOT_ALLOCATE = "Socket kann nicht zugewiese
 inline constexpr const char *TEXT_PACKAGE_TOO_BIG = "Package-Größe zu hoch";
 inline constexpr const char *TEXT_NOT_ALL_SENT = "Es wurden nicht alle Bytes gesendet.";
 
-// The Windows Sockets number for an errno value; a value without a
-// counterpart is returned unchanged.
-int socketErrorNumber(int errnoValue);
+// The Windows Sockets number for one of the system's error numbers: an
+// errno value on POSIX (one without a counterpart is returned unchanged),
+// WSAGetLastError()'s on Windows, which is that number already.
+int socketErrorNumber(int systemError);
 
 // The text for a Windows Sockets number, or "" for a number the table lacks.
 const char *socketErrorDescription(int number);
@@ -26,12 +27,13 @@ const char *socketErrorDescription(int number);
 std::string socketErrorText(int number);
 
 // The number under which a failed name lookup (a getaddrinfo result) is shown.
-int resolverErrorNumber(int gaiError);
+int resolverErrorNumber(int resolverError);
 
-[[noreturn]] void raiseBindError(int errnoValue);
+// Each takes the system's error number as socketErrorNumber() does.
+[[noreturn]] void raiseBindError(int systemError);
 [[noreturn]] void raiseCannotAllocate();
-[[noreturn]] void raiseSocketError(int errnoValue);
-[[noreturn]] void raiseResolverError(int gaiError);
+[[noreturn]] void raiseSocketError(int systemError);
+[[noreturn]] void raiseResolverError(int resolverError);
 [[noreturn]] void raisePackageTooBig();
 [[noreturn]] void raiseNotAllSent();
 

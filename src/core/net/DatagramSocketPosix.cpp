@@ -28,21 +28,21 @@ sockaddr_in socketAddress(const Endpoint &endpoint)
 } // namespace
 
 DatagramSocket::DatagramSocket()
-    : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    : m_handle(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
 {
-    if (m_fd < 0)
+    if (m_handle < 0)
         raiseCannotAllocate();
 }
 
 DatagramSocket::~DatagramSocket()
 {
-    ::close(m_fd);
+    ::close(m_handle);
 }
 
 void DatagramSocket::bindAny(std::uint16_t port)
 {
     const sockaddr_in address = socketAddress({htonl(INADDR_ANY), port});
-    if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    if (::bind(m_handle, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
         raiseBindError(errno);
 }
 
@@ -50,7 +50,7 @@ std::uint16_t DatagramSocket::localPort() const
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    if (::getsockname(m_handle, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         raiseSocketError(errno);
     return ntohs(address.sin_port);
 }
@@ -58,20 +58,20 @@ std::uint16_t DatagramSocket::localPort() const
 void DatagramSocket::enableBroadcast()
 {
     const int on = 1;
-    if (::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+    if (::setsockopt(m_handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         raiseSocketError(errno);
 }
 
 void DatagramSocket::requestReceiveBuffer(int bytes)
 {
     // Best effort: a smaller buffer only means more loss under a flood.
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    ::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 void DatagramSocket::reportArrivalInterface()
 {
     const int on = 1;
-    if (::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+    if (::setsockopt(m_handle, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
         raiseSocketError(errno);
 }
 
@@ -104,7 +104,7 @@ void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::ui
     }
     ssize_t sent;
     do {
-        sent = ::sendmsg(m_fd, &message, flags);
+        sent = ::sendmsg(m_handle, &message, flags);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         if (errno == EMSGSIZE)
