@@ -6,13 +6,12 @@
 #include <QDialog>
 #include <QWidget>
 
-#include <csignal>
 #include <utility>
 
 namespace ui {
 
 ShutdownSignals::ShutdownSignals()
-    : m_pipe({SIGTERM, SIGINT, SIGHUP}, [this](int) { runHandler([this] { closeGently(); }); })
+    : m_pipe(core::shutdownSignals(), [this](int) { runHandler([this] { closeGently(); }); })
 {
 }
 

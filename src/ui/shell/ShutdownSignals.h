@@ -1,6 +1,7 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP (a shutdown, kill, a service manager, a closed
-// terminal) end the program as closing its main window does: the placement is
+// terminal; on Windows the console's events, core::shutdownSignals()) end
+// the program as closing its main window does: the placement is
 // saved, the instance leaves the list and the program ends with 0. A modal
 // dialog runs an event loop of its own, so it is rejected first, and the main
 // window is closed only once that loop has ended, each step queued. The
