@@ -11,8 +11,8 @@ namespace core {
 
 // The private folder for instance lists and sockets, made on demand: inside the
 // user's runtime folder (XDG_RUNTIME_DIR) when there is one, otherwise in the
-// temporary folder. A folder of ours that a umask or a hand closed to us too is
-// opened to us again. Nothing when no folder can be trusted.
+// temporary folder; on Windows in the user's local application data. A folder of ours that a umask or a hand closed to
+// us too is opened to us again. Nothing when no folder can be trusted.
 std::optional<QString> instanceFolder();
 
 // A real folder (not a symbolic link) owned by this user that this user may

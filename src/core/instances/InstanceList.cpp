@@ -1,73 +1,23 @@
 #include "core/instances/InstanceList.h"
 
 #include "core/instances/InstanceProcess.h"
-#include "core/instances/OwnFileMode.h"
+#include "core/instances/ListLock.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace core {
 namespace {
 
 // 64 bits of the hash keep the socket paths well below the system's limit.
 constexpr qsizetype KEY_LENGTH = 16;
-constexpr mode_t LOCK_FILE_MODE = 0600;
 
 using Entry = InstanceList::Entry;
-
-[[noreturn]] void fail(const QString &what, const QString &path, int error)
-{
-    throw std::runtime_error((what + u' ' + path + QStringLiteral(": ")).toStdString() + std::strerror(error));
-}
-
-// Holds the list's system-wide lock from construction to destruction. The lock
-// file is never removed: a process waiting on a removed file's lock would
-// believe it held the lock of a list that another process has already made anew.
-class ListLock final
-{
-public:
-    explicit ListLock(const QString &path)
-        : m_fd(openLockFile(QFile::encodeName(path)))
-    {
-        if (m_fd < 0)
-            fail(QStringLiteral("cannot open the instance lock"), path, errno);
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                const int error = errno;
-                ::close(m_fd);
-                fail(QStringLiteral("cannot lock the instance list"), path, error);
-            }
-        }
-    }
-    ~ListLock() { ::close(m_fd); }
-    Q_DISABLE_COPY_MOVE(ListLock)
-
-private:
-    static int openLockFile(const QByteArray &path)
-    {
-        // A lock file made under a tight umask is put right for the next
-        // start; flock() needs no more than reading, should that fail.
-        int fd = openOwnMending(path.constData(), O_RDWR | O_CREAT, LOCK_FILE_MODE);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0)
-            mendOwnMode(fd, LOCK_FILE_MODE);
-        return fd;
-    }
-
-    int m_fd;
-};
 
 // One line per entry: "<pid> <start time>". Lines that cannot be read are
 // skipped, so that no damaged file can keep a start from going on.

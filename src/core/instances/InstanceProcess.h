@@ -9,9 +9,9 @@
 
 namespace core {
 
-// The start time of the running process pid, in clock ticks after boot; nothing
-// when no process with that identifier runs (an ended one not yet reaped
-// included).
+// The start time of the running process pid, in the system's own unit (clock
+// ticks after boot on Linux, 100 ns since 1601 on Windows); nothing when no
+// process with that identifier runs (an ended one not yet reaped included).
 std::optional<quint64> processStartTime(qint64 pid);
 
 } // namespace core

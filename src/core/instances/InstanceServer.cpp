@@ -1,26 +1,12 @@
 #include "core/instances/InstanceServer.h"
 
+#include "core/instances/InstancePeer.h"
+
 #include <QLocalSocket>
 
 #include <memory>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace core {
-namespace {
-
-// The folder already keeps other users out; this holds even if its mode were
-// ever loosened.
-bool isFromThisUser(qintptr descriptor)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
-           && peer.uid == ::geteuid();
-}
-
-} // namespace
 
 InstanceServer::InstanceServer(Handler handler, QObject *parent)
     : QObject(parent)

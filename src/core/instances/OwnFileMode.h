@@ -1,7 +1,8 @@
 #pragma once
 // Files and folders of our own whose mode a umask or a hand has made wrong:
 // they are put right through a descriptor, so that what is checked is what is
-// changed, never a link or a file swapped in between.
+// changed, never a link or a file swapped in between. POSIX alone: Windows
+// keeps access lists, not modes.
 
 #include <sys/types.h>
 
