@@ -3,8 +3,10 @@
 // a name leads to (a hard link, a symbolic link and another spelling of the
 // path lead to one), a file read without waiting on a FIFO or a device, and a
 // FIFO, device or socket written into as it is, never replaced. The system's
-// calls are in FileAccessPosix.cpp; a path is the file name's bytes, as the
-// system takes them.
+// calls are in FileAccessPosix.cpp and FileAccessWindows.cpp; a path is the
+// file name's bytes, as the system takes them (on Windows in the ANSI code
+// page, as QFile::encodeName() gives them). On Windows a console or a device
+// (CON, NUL) and a named pipe (\\.\pipe\...) are the streams.
 
 #include <QByteArray>
 
@@ -14,6 +16,11 @@
 
 namespace core {
 
+// The system's words for one of its error numbers: errno's on POSIX,
+// GetLastError()'s on Windows.
+std::string systemMessage(int error);
+
+// On Windows the volume's serial number and the file's index.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

@@ -20,11 +20,6 @@ namespace {
 // What read() is asked for at a time.
 constexpr qsizetype READ_CHUNK = 64 * 1024;
 
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
-
 FileIdentity identityOf(const struct stat &status)
 {
     return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
@@ -109,8 +104,7 @@ public:
     {
         if (m_raised && !m_pendingBefore) {
             const timespec now{0, 0};
-            while (::sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR) {
-            }
+            while (::sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR) {}
         }
         ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }
@@ -155,6 +149,11 @@ OpenedStream connectSocket(const QByteArray &path, const struct stat &status)
 }
 
 } // namespace
+
+std::string systemMessage(int error)
+{
+    return std::system_category().message(error);
+}
 
 FileBytes readRegularFile(const QByteArray &path, qsizetype limit)
 {
@@ -239,7 +238,7 @@ OpenedStream openStreamTarget(const QByteArray &path)
     Descriptor descriptor(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (descriptor.get() < 0) {
         opened.failure = errno == ENXIO && S_ISFIFO(named.st_mode) ? "it is a FIFO that no program reads from"
-                                                                  : systemMessage(errno);
+                                                                   : systemMessage(errno);
         return opened;
     }
     struct stat status {};
