@@ -1,6 +1,6 @@
 #pragma once
-// The system's own programs a check asks (ip, nft), run from the system's
-// folders alone, never through PATH: a folder put first there would choose
+// The system's own programs a check asks (ip, nft; on Windows those of its
+// system folder), run from the system's folders alone, never through PATH: a folder put first there would choose
 // what runs, and so what the checks conclude. Their arguments go as the
 // bytes they are (an interface name need not be UTF-8), and what they write
 // is read within bounds: a program that writes too much or takes too long
@@ -43,6 +43,11 @@ public:
     ProgramRun run(const std::string &name, const std::vector<std::string> &arguments) const;
 
 private:
+    // The words of the reasons, "1 MiB", "5 s", "/usr/sbin, /usr/bin".
+    static std::string sizeText(std::size_t bytes);
+    static std::string durationText(std::chrono::milliseconds duration);
+    static std::string foldersText(const std::vector<std::string> &folders);
+
     std::vector<std::string> m_folders;
     std::size_t m_outputLimit;
     std::chrono::milliseconds m_timeLimit;

@@ -22,7 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t PIPE_READ_CHUNK = 64 * 1024;
-constexpr std::size_t MEBIBYTE = std::size_t(1) << 20;
 // Where the kernel cannot tell of a child's end through a descriptor
 // (before Linux 5.3, or another system), how often it is asked instead.
 constexpr int EXIT_POLL_MS = 10;
@@ -64,28 +63,6 @@ struct Pipe {
         return true;
     }
 };
-
-std::string sizeText(std::size_t bytes)
-{
-    if (bytes % MEBIBYTE == 0)
-        return std::to_string(bytes / MEBIBYTE) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
-std::string durationText(std::chrono::milliseconds duration)
-{
-    if (duration.count() % 1000 == 0)
-        return std::to_string(duration.count() / 1000) + " s";
-    return std::to_string(duration.count()) + " ms";
-}
-
-std::string foldersText(const std::vector<std::string> &folders)
-{
-    std::string text;
-    for (const std::string &folder : folders)
-        text += (text.empty() ? "" : ", ") + folder;
-    return text;
-}
 
 bool isExecutableFile(const std::string &path)
 {
@@ -165,6 +142,12 @@ private:
 };
 
 } // namespace
+
+const std::vector<std::string> &SystemPrograms::systemFolders()
+{
+    static const std::vector<std::string> folders{"/usr/sbin", "/usr/bin", "/sbin", "/bin"};
+    return folders;
+}
 
 ProgramRun SystemPrograms::run(const std::string &name, const std::vector<std::string> &arguments) const
 {
