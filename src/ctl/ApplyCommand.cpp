@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace ctl {
 namespace {
@@ -109,7 +108,7 @@ class ProgressLine
 {
 public:
     ProgressLine()
-        : m_shown(isatty(STDERR_FILENO) == 1)
+        : m_shown(standardErrorTakesEscapes())
     {
     }
     ~ProgressLine() { clear(); }

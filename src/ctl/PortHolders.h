@@ -2,7 +2,8 @@
 // Which processes hold a UDP port, as far as /proc tells: the sockets bound
 // to the port in this network namespace (/proc/net/udp, and /proc/net/udp6
 // for a socket bound to [::], which takes IPv4 too), matched by inode to the
-// descriptors of the processes this user may look into.
+// descriptors of the processes this user may look into. On Windows, as the
+// system's table of UDP sockets and their owners (GetExtendedUdpTable) tells.
 
 #include <cstdint>
 #include <set>
@@ -13,10 +14,11 @@ namespace ctl {
 
 struct PortHolder {
     int pid = 0;
-    std::string command; // as /proc/PID/comm has it: bytes anyone may choose
+    std::string command; // as /proc/PID/comm has it, or the image's file name: bytes anyone may choose
 };
 
-// Empty where the port is free or the holder is another user's process.
+// Empty where the port is free or the holder is another user's process (on
+// Linux).
 std::vector<PortHolder> udpPortHolders(std::uint16_t port);
 
 // The inodes of the sockets bound to the port, from one table in the format

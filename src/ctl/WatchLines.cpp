@@ -9,10 +9,11 @@
 #include "ctl/JsonWriter.h"
 #include "ctl/TextEncoding.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 
 namespace ctl {
 namespace {
@@ -101,13 +102,20 @@ void WatchLines::appendTime(std::string &out, std::chrono::system_clock::time_po
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     const std::int64_t second = sinceEpoch / MS_PER_SECOND;
     if (second != m_cachedSecond) {
-        const std::time_t seconds = std::time_t(second);
-        std::tm local{};
-        ::localtime_r(&seconds, &local);
+        // Qt reads the local time and its offset from UTC as each system
+        // keeps them (localtime_r and tm_gmtoff on Linux).
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
+        const QDate date = local.date();
+        const QTime clock = local.time();
         char text[32];
-        const char *pattern = m_format == OutputFormat::Json ? "%Y-%m-%dT%H:%M:%S" : "%H:%M:%S";
-        m_secondText.assign(text, std::strftime(text, sizeof text, pattern, &local));
-        const long offsetMinutes = local.tm_gmtoff / SECONDS_PER_MINUTE;
+        int length = 0;
+        if (m_format == OutputFormat::Json)
+            length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(),
+                                   date.day(), clock.hour(), clock.minute(), clock.second());
+        else
+            length = std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock.hour(), clock.minute(), clock.second());
+        m_secondText.assign(text, std::size_t(std::max(length, 0)));
+        const long offsetMinutes = long(local.offsetFromUtc() / SECONDS_PER_MINUTE);
         const long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
         std::snprintf(text, sizeof text, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', absolute / MINUTES_PER_HOUR,
                       absolute % MINUTES_PER_HOUR);

@@ -5,6 +5,7 @@
 // with EXIT_OUTPUT_FAILURE, or once settings were sent with a status that
 // says so: a script must not take a lost result for one.
 
+#include "core/files/FileAccess.h"
 #include "core/net/LinkError.h"
 #include "core/session/UnitSession.h"
 #include "ctl/ApplyCommand.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(ctl::writeShownMessage);
     const int exitCode = runCommandLine(argc, argv);
     if (const int error = ctl::standardOutputError(); error != 0) {
-        ctl::complain(std::string("write error: ") + std::strerror(error)
+        ctl::complain("write error: " + core::systemMessage(error)
                       + (ctl::settingsSent() ? " (settings were sent)" : ""));
         return ctl::exitAfterWriteFailure(exitCode, ctl::EXIT_OUTPUT_FAILURE);
     }

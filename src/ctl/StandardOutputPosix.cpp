@@ -64,4 +64,9 @@ int standardOutputError()
     return firstFailure;
 }
 
+bool standardErrorTakesEscapes()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 } // namespace ctl
