@@ -21,9 +21,11 @@ function(pellar_platform_sources result)
 endfunction()
 
 # <windows.h> with the lean set of headers and without its min and max
-# macros, which std::min and std::max would meet. For every file, not only
-# the Windows halves: the precompiled headers are made once for a library
-# and used only where the definitions are the same.
+# macros, which std::min and std::max would meet, and with the interfaces of
+# Windows 10, the oldest that Qt 6 runs on (MinGW's headers would offer those
+# of Windows Server 2003 alone). For every file, not only the Windows halves:
+# the precompiled headers are made once for a library and used only where
+# the definitions are the same.
 if(WIN32)
-    add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
+    add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 endif()

@@ -6,10 +6,12 @@
 
 #include <QString>
 
-#include <iphlpapi.h>
-#include <netioapi.h>
+// Winsock's headers first: the others lean on them.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 #include <cstring>
 #include <optional>

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-#include <iphlpapi.h>
+// Winsock's headers first: the others lean on them.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
 
 #include <vector>
 

@@ -2,9 +2,11 @@
 
 #include "core/net/SocketErrors.h"
 
-#include <mswsock.h>
+// Winsock's headers first: the others lean on them.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <mswsock.h>
 
 #include <algorithm>
 #include <array>
