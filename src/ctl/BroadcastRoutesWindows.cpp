@@ -89,8 +89,8 @@ std::optional<std::string> firstAddress(const IP_ADAPTER_ADDRESSES &adapter)
 
 } // namespace
 
-// Up and running as the adapter's own table has them: switched on, and
-// connected to its medium.
+// Up as the interface's table has it (switched on), running as the
+// adapter's operational state (able to pass packets: connected).
 InterfaceState interfaceState(const std::string &name)
 {
     InterfaceState state;
@@ -99,14 +99,10 @@ InterfaceState interfaceState(const std::string &name)
     const IP_ADAPTER_ADDRESSES *adapter = adapters.named(name);
     if (!adapter)
         return state;
+    state.running = adapter->OperStatus == IfOperStatusUp;
     MIB_IF_ROW2 row{};
     row.InterfaceLuid = adapter->Luid;
-    if (::GetIfEntry2(&row) == NO_ERROR) {
-        state.up = row.AdminStatus == NET_IF_ADMIN_STATUS_UP;
-        state.running = row.MediaConnectState == MediaConnectStateConnected;
-    } else {
-        state.up = state.running = adapter->OperStatus == IfOperStatusUp;
-    }
+    state.up = ::GetIfEntry2(&row) == NO_ERROR ? row.AdminStatus == NET_IF_ADMIN_STATUS_UP : state.running;
     for (const IP_ADAPTER_UNICAST_ADDRESS *unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
         const std::optional<std::uint32_t> address = ipv4Of(unicast->Address);
         if (!address)

@@ -33,7 +33,8 @@ template<typename Table> void collectOwners(ULONG family, std::uint16_t port, st
             return;
         const auto *table = reinterpret_cast<const Table *>(buffer.data());
         for (DWORD row = 0; row < table->dwNumEntries; ++row)
-            if (::ntohs(u_short(table->table[row].dwLocalPort)) == port)
+            // Owner 0 is none the system names (Wine's table gives it).
+            if (::ntohs(u_short(table->table[row].dwLocalPort)) == port && table->table[row].dwOwningPid != 0)
                 owners.insert(table->table[row].dwOwningPid);
         return;
     }
