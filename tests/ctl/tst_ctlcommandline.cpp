@@ -78,6 +78,8 @@ private Q_SLOTS:
     void accepted();
     void refused_data();
     void refused();
+    void otherProgramsReading_data();
+    void otherProgramsReading();
     void unitAddress_data();
     void unitAddress();
     void helpAndVersion_data();
@@ -245,6 +247,49 @@ void TestCtlCommandLine::refused()
         QFAIL("accepted");
     } catch (const UsageError &error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(complaint), error.what());
+    }
+}
+
+// A refused address names what other programs (inet_aton, Windows'
+// inet_addr) would make of it, by their rules: one to four parts, each but
+// the last one octet, the last filling what is left; hexadecimal after 0x,
+// octal after a leading 0; anything else after the digits is no number.
+void TestCtlCommandLine::otherProgramsReading_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("readAs"); // empty: no number to them
+
+    QTest::newRow("one part, all four octets") << "2130706433" << "127.0.0.1";
+    QTest::newRow("one part, the largest") << "4294967295" << "255.255.255.255";
+    QTest::newRow("one part, past 32 bits") << "4294967296" << "";
+    QTest::newRow("two parts, the last 24 bits") << "10.65537" << "10.1.0.1";
+    QTest::newRow("two parts, the last past 24 bits") << "10.16777216" << "";
+    QTest::newRow("three parts, the last 16 bits") << "10.1.258" << "10.1.1.2";
+    QTest::newRow("a leading part past an octet") << "256.1" << "";
+    QTest::newRow("hexadecimal in capitals") << "0X7F.0.0.1" << "127.0.0.1";
+    QTest::newRow("0x without a digit") << "0x.1" << "";
+    QTest::newRow("octal") << "0377.0.0.1" << "255.0.0.1";
+    QTest::newRow("an 8 in an octal part") << "08.0.0.1" << "";
+    QTest::newRow("a letter after the digits") << "1.2.3.4a" << "";
+    QTest::newRow("five parts") << "1.2.3.4.5" << "";
+    QTest::newRow("a sign") << "+1.2.3.4" << "";
+    QTest::newRow("an empty part") << "1..2" << "";
+}
+
+void TestCtlCommandLine::otherProgramsReading()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, readAs);
+    try {
+        parseCommandLine(toStd(arguments({"set", "10.0.0.1", "--gateway"}) << value));
+        QFAIL("accepted");
+    } catch (const UsageError &error) {
+        const QString complaint = QString::fromUtf8(error.what());
+        QVERIFY2(complaint.startsWith(QStringLiteral("--gateway wants a dotted IPv4 address")), error.what());
+        if (readAs.isEmpty())
+            QVERIFY2(!complaint.contains(QStringLiteral("which other programs read as")), error.what());
+        else
+            QVERIFY2(complaint.endsWith(QStringLiteral(", which other programs read as ") + readAs), error.what());
     }
 }
 
