@@ -1,7 +1,10 @@
 #pragma once
 // The sending endpoint: at most one socket, opened when first needed with
 // SO_BROADCAST and never bound, so the system picks its source port. Each
-// socket opened anew sends from a new port.
+// socket opened anew sends from a new port. On Windows a send through an
+// interface binds the socket to that interface's IPv4 address and port 0
+// (the system still picks the port), as Windows sends a broadcast out of
+// the adapter of the socket's address and no other.
 
 #include "core/net/DatagramSocket.h"
 
