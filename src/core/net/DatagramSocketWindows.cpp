@@ -72,12 +72,27 @@ std::optional<sockaddr_in> boundAddress(SOCKET socket)
     return address;
 }
 
+// A new socket in the place of the one held, with SO_BROADCAST as that had
+// it.
+void replaceSocket(NativeSocket &handle)
+{
+    BOOL broadcast = FALSE;
+    int size = sizeof broadcast;
+    ::getsockopt(native(handle), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char *>(&broadcast), &size);
+    const SOCKET replacement = openSocket();
+    if (replacement == INVALID_SOCKET)
+        raiseCannotAllocate();
+    ::closesocket(native(handle));
+    handle = NativeSocket(replacement);
+    if (broadcast)
+        setOption(replacement, SOL_SOCKET, SO_BROADCAST, TRUE);
+}
+
 // Windows sends a limited broadcast out of one adapter only, the one with
 // the lowest metric (often a virtual one), unless the socket is bound to an
 // adapter's address: then it leaves there, and so does a datagram to a unit
 // on that adapter's link. A socket bound for another adapter, or one that
-// sent unbound, is replaced by a new one bound for this adapter, with
-// SO_BROADCAST as the old one had it.
+// sent unbound, is replaced by a new one bound for this adapter.
 void bindForLeaving(NativeSocket &handle, unsigned viaInterface)
 {
     const std::optional<std::uint32_t> address = interfaceAddress(viaInterface);
@@ -86,20 +101,20 @@ void bindForLeaving(NativeSocket &handle, unsigned viaInterface)
     if (const std::optional<sockaddr_in> bound = boundAddress(native(handle))) {
         if (bound->sin_addr.s_addr == *address)
             return;
-        BOOL broadcast = FALSE;
-        int size = sizeof broadcast;
-        ::getsockopt(native(handle), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char *>(&broadcast), &size);
-        const SOCKET replacement = openSocket();
-        if (replacement == INVALID_SOCKET)
-            raiseCannotAllocate();
-        ::closesocket(native(handle));
-        handle = NativeSocket(replacement);
-        if (broadcast)
-            setOption(replacement, SOL_SOCKET, SO_BROADCAST, TRUE);
+        replaceSocket(handle);
     }
     const sockaddr_in local = socketAddress({*address, 0});
     if (::bind(native(handle), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
         raiseSocketError(::WSAGetLastError());
+}
+
+// A send by no named interface is the routing table's to place, as on
+// Linux: a socket bound for an adapter gives way to an unbound one.
+void unbindForRouting(NativeSocket &handle)
+{
+    const std::optional<sockaddr_in> bound = boundAddress(native(handle));
+    if (bound && bound->sin_addr.s_addr != INADDR_ANY)
+        replaceSocket(handle);
 }
 
 } // namespace
@@ -153,6 +168,8 @@ void DatagramSocket::sendTo(const Endpoint &destination, std::span<const std::ui
 {
     if (viaInterface != 0)
         bindForLeaving(m_handle, viaInterface);
+    else
+        unbindForRouting(m_handle);
     const sockaddr_in address = socketAddress(destination);
     const int sent = ::sendto(native(m_handle), reinterpret_cast<const char *>(bytes.data()), int(bytes.size()), 0,
                               reinterpret_cast<const sockaddr *>(&address), sizeof address);
